@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class TrayIcon;
+class clsHotSpots;
+class clsVorm;
+class frmHelp;
+
+// The note: a frameless, always-on-top window drawn as a sheet of yellow paper
+// cut to its outline. One class, its behaviour split into files by concern:
+//   frmMain_layout.cpp    controls, start-up, window state, credit picture
+//   frmMain_messages.cpp  the message table, its display and the arrows
+//   frmMain_drag.cpp      the outline and dragging
+//   frmMain_hotspots.cpp  painted buttons that light up and act
+//   frmMain_menu.cpp      pop-up menu, tray icon, help pages and leaving
+//   frmMain_keys.cpp      typed command word
+//   frmMain_edit.cpp      opening the message editor
+class frmMain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // Start-up: everything that runs before the note is first shown.
+    void Load();
+
+    // Message table (entries 1..MessageCount are the messages).
+    void LoadMessages();
+    void ShowMessage();
+
+    // Outline and dragging.
+    void ApplyWindowShape();
+    void BeginDrag();
+
+    // The leave command "No longer use program".
+    void LeaveCommand();
+    void CheckTypedCommands();
+
+    // Seams for tests: a monotonic clock in seconds, and how the process ends.
+    void setClock(std::function<double()> clock);
+    void setExitHandler(std::function<void()> exitHandler);
+
+    static constexpr int MaxMessages = 100;
+    static constexpr int SplashSeconds = 3;
+    static constexpr double TwipsPerPixel = 15.0;
+
+    // Members named as the rest of the program knows them.
+    clsHotSpots *hotspots = nullptr;
+    std::unique_ptr<clsVorm> WindowShape;
+    std::array<QString, MaxMessages + 1> Messages;
+    qint32 MessageCount = 0;
+    qint32 MessageIndex = 0;
+    bool Dragging = false;
+    qint32 DragX = 0;
+    qint32 DragY = 0;
+    double SplashUntil = 0; // on the monotonic clock, in seconds
+    QString TypedKeys;
+
+    // Controls, also reachable by object name.
+    QLabel *labMessageCount = nullptr;
+    QLabel *labMessage = nullptr;
+    QLabel *picSplash = nullptr;
+    QPushButton *btnMoveUp = nullptr;
+    QPushButton *btnMoveDown = nullptr;
+    QPushButton *btnEdit = nullptr;
+    QFrame *Picture1 = nullptr;
+    QLabel *picMinMover = nullptr;
+    QLabel *picMaxMover = nullptr;
+    QLabel *picCloseMover = nullptr;
+    QLabel *picMoveMover = nullptr;
+    QLabel *Image1 = nullptr;
+    TrayIcon *UCTrayIcon1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+    QMenu *mnuPopUp = nullptr;
+    QAction *mnuBewerkBerichten = nullptr;
+    QAction *mnuHelp = nullptr;
+    QAction *mnuInfo = nullptr;
+    QAction *mnuSep = nullptr;
+    QAction *mnuQuit = nullptr;
+
+    // The help window while it is open.
+    QPointer<frmHelp> helpWindow;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // frmMain_layout.cpp
+    void createControls();
+    void createMenu();
+    void storeWindowState();
+    void setSplashFor(double seconds);
+    void Timer2_Timer();
+    double now() const;
+
+    // frmMain_messages.cpp
+    void btnMoveUp_Click();
+    void btnMoveDown_Click();
+
+    // frmMain_drag.cpp
+    void Timer1_Timer();
+    void endDrag();
+
+    // frmMain_hotspots.cpp
+    void registerHotSpots();
+    void Form_MouseMove(double x, double y);
+    void Form_MouseDown(Qt::MouseButton button, double x, double y);
+    void hotspots_Change(const QString &vormnaam);
+    void clearLayer();
+    void paintOnLayer(const QLabel *picture, int x, int y);
+    void minimiseToTray();
+
+    // frmMain_menu.cpp
+    void setUpTrayIcon();
+    void openPopupMenu();
+    void showHelp(const QString &page);
+    void mnuBewerkBerichten_Click();
+    void mnuHelp_Click();
+    void mnuInfo_Click();
+    void UCTrayIcon1_Restore();
+    void UCTrayIcon1_Menu();
+
+    // frmMain_keys.cpp
+    void keyDown(int keyCode);
+
+    // frmMain_edit.cpp
+    void btnEdit_Click();
+
+    QPixmap m_notePicture;
+    QImage m_layer; // the persistent drawing layer over the note picture
+    QRegion m_appliedShape;
+    int m_appliedShapeRevision = -1;
+    std::function<double()> m_clock;
+    std::function<void()> m_exit;
+};

@@ -1,0 +1,105 @@
+// The note's outline and dragging it over the screen.
+#include "note/frmMain.h"
+
+#include "note/DragStep.h"
+#include "note/Module3.h"
+#include "shapes/clsVorm.h"
+
+#include <QCursor>
+#include <QFrame>
+#include <QLabel>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+
+void frmMain::ApplyWindowShape()
+{
+    // The outline only changes when it is loaded again; rebuilding the region
+    // every 10 ms of a drag would show the same.
+    if (!WindowShape || WindowShape->revision() == m_appliedShapeRevision)
+        return;
+    m_appliedShapeRevision = WindowShape->revision();
+    const QRegion region = WindowShape->CreatePolygonRegion(clsVorm::FillAlternate);
+    if (region.isEmpty())
+        clearMask();
+    else
+        setMask(region);
+}
+
+void frmMain::BeginDrag()
+{
+    const QPoint cursor = QCursor::pos();
+    DragX = cursor.x();
+    DragY = cursor.y();
+    Dragging = true;
+    Timer1->start();
+}
+
+void frmMain::endDrag()
+{
+    Dragging = false;
+    Timer1->stop();
+}
+
+void frmMain::Timer1_Timer()
+{
+    ApplyWindowShape();
+
+    const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+    if (!normal)
+        return;
+
+    const QPoint origin = Module3::primaryOrigin();
+    const QRect frame = frameGeometry();
+    DragStep::Window window;
+    window.left = (frame.x() - origin.x()) * TwipsPerPixel;
+    window.top = (frame.y() - origin.y()) * TwipsPerPixel;
+    window.width = frame.width() * TwipsPerPixel;
+    window.height = frame.height() * TwipsPerPixel;
+    DragStep::Screen screen;
+    screen.widthTwips = Module3::ScreenWidthTwips();
+    screen.heightTwips = Module3::ScreenHeightTwips();
+
+    const DragStep::Result r = DragStep::step(window, screen, normal, Dragging, QCursor::pos(), QPoint(DragX, DragY));
+    DragX = r.reference.x();
+    DragY = r.reference.y();
+    const QPoint place(origin.x() + int(std::nearbyint(r.left / TwipsPerPixel)),
+                       origin.y() + int(std::nearbyint(r.top / TwipsPerPixel)));
+    if (place != frame.topLeft())
+        move(place);
+}
+
+void frmMain::mouseReleaseEvent(QMouseEvent *event)
+{
+    endDrag();
+    event->accept();
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool dragReceiver = watched == labMessageCount || watched == labMessage || watched == picSplash;
+    if (dragReceiver && event->type() == QEvent::MouseButtonPress) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            openPopupMenu();
+        else
+            BeginDrag();
+        return true;
+    }
+    if (dragReceiver && event->type() == QEvent::MouseButtonRelease) {
+        endDrag();
+        return true;
+    }
+    if ((watched == Picture1 || watched == picSplash) && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Tab keeps moving the focus; every other key goes to the note.
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

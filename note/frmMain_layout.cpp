@@ -1,0 +1,301 @@
+// The note window's controls, its start-up, its stored window state and the
+// credit picture.
+#include "note/frmMain.h"
+
+#include "assets/Assets.h"
+#include "note/ArrowButton.h"
+#include "note/Module1.h"
+#include "note/Module3.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TrayIcon.h"
+#include "settings/SettingsStore.h"
+#include "settings/StoredNumber.h"
+#include "settings/modRegistry.h"
+#include "shapes/clsHotSpots.h"
+#include "shapes/clsVorm.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+// Light yellow button faces (&H00C0FFFF&).
+const QColor ButtonFace(255, 255, 192);
+
+QFont sansFont(int pixelSize, bool bold, bool italic)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+QLabel *hiddenPicture(QWidget *parent, const QString &name, const QPixmap &pixmap, int x, int y)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setPixmap(pixmap);
+    label->move(x, y);
+    label->resize(pixmap.deviceIndependentSize().toSize());
+    label->hide();
+    return label;
+}
+
+void paintFace(QPushButton *button)
+{
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, ButtonFace);
+    button->setPalette(palette);
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Notavo"));
+    setWindowIcon(Assets::noteIcon());
+    resize(320, 200);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+
+    const qreal dpr = devicePixelRatioF();
+    m_notePicture = Assets::pixmap(QStringLiteral("note.png"), dpr);
+    m_layer = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_layer.setDevicePixelRatio(dpr);
+    m_layer.fill(Qt::transparent);
+
+    m_clock = [] {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    };
+    m_exit = [] { QCoreApplication::exit(0); };
+
+    createControls();
+    createMenu();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::createControls()
+{
+    const qreal dpr = devicePixelRatioF();
+
+    labMessageCount = new QLabel(QStringLiteral("Title"), this);
+    labMessageCount->setObjectName(QStringLiteral("labMessageCount"));
+    labMessageCount->setGeometry(48, 40, 177, 17);
+    labMessageCount->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    labMessageCount->setTextFormat(Qt::PlainText);
+    labMessageCount->setFont(sansFont(11, false, true));
+
+    labMessage = new QLabel(QStringLiteral("Hallo dit is een mededeling, morgen moet de monitor gekocht worden.."), this);
+    labMessage->setObjectName(QStringLiteral("labMessage"));
+    labMessage->setGeometry(33, 56, 192, 81);
+    labMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // The user's text exactly as typed: no markup, no access keys.
+    labMessage->setTextFormat(Qt::PlainText);
+    labMessage->setWordWrap(true);
+    labMessage->setFont(sansFont(16, true, false));
+
+    picSplash = new QLabel(this);
+    picSplash->setObjectName(QStringLiteral("picSplash"));
+    picSplash->setGeometry(33, 56, 192, 81);
+    picSplash->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picSplash->setPixmap(Assets::pixmap(QStringLiteral("splash.png"), dpr));
+    picSplash->setFocusPolicy(Qt::StrongFocus);
+
+    btnMoveUp = new ArrowButton(ArrowButton::Up, QStringLiteral("5"), this);
+    btnMoveUp->setObjectName(QStringLiteral("btnMoveUp"));
+    btnMoveUp->setGeometry(224, 56, 17, 19);
+    btnMoveUp->setAccessibleName(QStringLiteral("Previous message"));
+
+    btnMoveDown = new ArrowButton(ArrowButton::Down, QStringLiteral("6"), this);
+    btnMoveDown->setObjectName(QStringLiteral("btnMoveDown"));
+    btnMoveDown->setGeometry(224, 118, 17, 19);
+    btnMoveDown->setAccessibleName(QStringLiteral("Next message"));
+
+    btnEdit = new QPushButton(QStringLiteral("Edit"), this);
+    btnEdit->setObjectName(QStringLiteral("btnEdit"));
+    btnEdit->setGeometry(40, 136, 105, 19);
+    btnEdit->setFont(sansFont(11, false, false));
+
+    for (QPushButton *button : {btnMoveUp, btnMoveDown, btnEdit}) {
+        paintFace(button);
+        button->setAutoDefault(false);
+    }
+
+    // The keyboard sink: first in the tab order, cut away by the outline.
+    Picture1 = new QFrame(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setGeometry(0, 0, 25, 25);
+    Picture1->setFrameShape(QFrame::Box);
+    Picture1->setFocusPolicy(Qt::StrongFocus);
+
+    picMinMover = hiddenPicture(this, QStringLiteral("picMinMover"), Assets::pixmap(QStringLiteral("minmover.png"), dpr), 136, 168);
+    picMaxMover = hiddenPicture(this, QStringLiteral("picMaxMover"), Assets::pixmap(QStringLiteral("maxmover.png"), dpr), 152, 168);
+    picCloseMover = hiddenPicture(this, QStringLiteral("picCloseMover"), Assets::pixmap(QStringLiteral("closemover.png"), dpr), 176, 168);
+    picMoveMover = hiddenPicture(this, QStringLiteral("picMoveMover"), Assets::pixmap(QStringLiteral("movemover.png"), dpr), 192, 144);
+    Image1 = hiddenPicture(this, QStringLiteral("Image1"), Assets::noteIcon().pixmap(16, 16), 232, 0);
+
+    // Moves over a control do not reach the note's own surface, so a
+    // highlight stays until the pointer is back over the picture.
+    for (QWidget *child : std::initializer_list<QWidget *>{labMessageCount, labMessage, picSplash, btnMoveUp, btnMoveDown, btnEdit, Picture1})
+        child->setAttribute(Qt::WA_NoMousePropagation);
+
+    setTabOrder(Picture1, btnMoveUp);
+    setTabOrder(btnMoveUp, btnMoveDown);
+    setTabOrder(btnMoveDown, btnEdit);
+    setTabOrder(btnEdit, picSplash);
+
+    for (QWidget *receiver : std::initializer_list<QWidget *>{labMessageCount, labMessage, picSplash, Picture1})
+        receiver->installEventFilter(this);
+
+    connect(btnMoveUp, &QPushButton::clicked, this, &frmMain::btnMoveUp_Click);
+    connect(btnMoveDown, &QPushButton::clicked, this, &frmMain::btnMoveDown_Click);
+    connect(btnEdit, &QPushButton::clicked, this, &frmMain::btnEdit_Click);
+
+    UCTrayIcon1 = new TrayIcon(this);
+    UCTrayIcon1->setObjectName(QStringLiteral("UCTrayIcon1"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(10);
+    connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+
+    // Runs only while the credit picture waits to go, so an idle note never wakes.
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(100);
+    connect(Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
+}
+
+void frmMain::createMenu()
+{
+    mnuPopUp = new QMenu(QStringLiteral("PopUp"), this);
+    mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
+    const auto item = [this](const char *name, const QString &caption) {
+        QAction *action = mnuPopUp->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    mnuBewerkBerichten = item("mnuBewerkBerichten", QStringLiteral("Edit messages"));
+    mnuHelp = item("mnuHelp", QStringLiteral("Help"));
+    mnuInfo = item("mnuInfo", QStringLiteral("Info"));
+    mnuSep = mnuPopUp->addSeparator();
+    mnuSep->setObjectName(QStringLiteral("mnuSep"));
+    mnuQuit = item("mnuQuit", QStringLiteral("No longer use program"));
+
+    connect(mnuBewerkBerichten, &QAction::triggered, this, &frmMain::mnuBewerkBerichten_Click);
+    connect(mnuHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
+    connect(mnuInfo, &QAction::triggered, this, &frmMain::mnuInfo_Click);
+    connect(mnuQuit, &QAction::triggered, this, &frmMain::LeaveCommand);
+}
+
+void frmMain::Load()
+{
+    // Placement: the whole window against the primary screen's right edge,
+    // its top 30 pixels above the screen's top.
+    const QPoint origin = Module3::primaryOrigin();
+    const double leftTwips = Module3::ScreenWidthTwips() - frameGeometry().width() * TwipsPerPixel;
+    move(origin.x() + int(std::nearbyint(leftTwips / TwipsPerPixel)), origin.y() - 30);
+
+    hotspots = new clsHotSpots(this);
+    connect(hotspots, &clsHotSpots::Change, this, &frmMain::hotspots_Change);
+
+    // The frame offsets of the outline come from this window's real frame.
+    clsVorm::setFrameProvider([this] { return geometry().topLeft() - frameGeometry().topLeft(); });
+    WindowShape = std::make_unique<clsVorm>();
+    WindowShape->Laad(ProgramFolder::file(QStringLiteral("menuskin.dat")));
+
+    registerHotSpots();
+    ApplyWindowShape();
+    Module1::SetTopmost(this, true);
+    Dragging = false;
+
+    MessageIndex = StoredNumber::toInt32(SettingsStore::Get(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("1"))).value_or(1);
+    LoadMessages();
+    ShowMessage();
+
+    modRegistry::RegisterAutostart(QCoreApplication::applicationFilePath().toStdString());
+    setUpTrayIcon();
+
+    const qint16 state = StoredNumber::toInt16(SettingsStore::Get(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("0"))).value_or(0);
+    switch (state) {
+    case 1:
+        setWindowState(Qt::WindowMinimized);
+        break;
+    case 2:
+        setWindowState(Qt::WindowMaximized);
+        break;
+    default:
+        setWindowState(Qt::WindowNoState);
+        break;
+    }
+
+    Picture1->setFocus();
+    setSplashFor(SplashSeconds);
+}
+
+void frmMain::setClock(std::function<double()> clock) { m_clock = std::move(clock); }
+
+void frmMain::setExitHandler(std::function<void()> exitHandler) { m_exit = std::move(exitHandler); }
+
+double frmMain::now() const { return m_clock(); }
+
+void frmMain::setSplashFor(double seconds)
+{
+    SplashUntil = now() + seconds;
+    Timer2->start();
+}
+
+void frmMain::Timer2_Timer()
+{
+    const bool pending = now() - SplashUntil < 0;
+    picSplash->setVisible(pending);
+    if (!pending)
+        Timer2->stop();
+}
+
+void frmMain::storeWindowState()
+{
+    int state = 0;
+    if (windowState() & Qt::WindowMinimized)
+        state = 1;
+    else if (windowState() & Qt::WindowMaximized)
+        state = 2;
+    SettingsStore::Save(QStringLiteral("State"), QStringLiteral("Window"), QString::number(state));
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    storeWindowState();
+}
+
+void frmMain::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        storeWindowState();
+}
+
+void frmMain::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_notePicture);
+    painter.drawImage(0, 0, m_layer);
+}

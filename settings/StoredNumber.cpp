@@ -1,0 +1,50 @@
+#include "settings/StoredNumber.h"
+
+#include <limits>
+
+namespace StoredNumber {
+
+namespace {
+
+std::optional<qint64> toInteger(const QString &text, qint64 lowest, qint64 highest)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 12)
+        return std::nullopt;
+    int i = 0;
+    bool negative = false;
+    if (t.at(0) == QLatin1Char('-') || t.at(0) == QLatin1Char('+')) {
+        negative = t.at(0) == QLatin1Char('-');
+        ++i;
+    }
+    if (i == t.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    if (negative)
+        value = -value;
+    if (value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<qint32> toInt32(const QString &text)
+{
+    const auto v = toInteger(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    return v ? std::optional<qint32>(qint32(*v)) : std::nullopt;
+}
+
+std::optional<qint16> toInt16(const QString &text)
+{
+    const auto v = toInteger(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+    return v ? std::optional<qint16>(qint16(*v)) : std::nullopt;
+}
+
+} // namespace StoredNumber
