@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -124,6 +126,24 @@ SoundStreamOpener openerFor(const std::shared_ptr<FakeServer> &server)
         server->streams.push_back(log);
         return std::make_unique<FakeStream>(server, log, server->streams.size() == 1);
     };
+}
+
+// Context switches of every thread of this process but the calling one.
+QMap<QString, QByteArray> wakeUpsOfOtherThreads()
+{
+    QMap<QString, QByteArray> result;
+    const QString self = QString::number(gettid());
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task == self)
+            continue;
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.contains("ctxt_switches"))
+                result[task] += line.simplified() + ' ';
+    }
+    return result;
 }
 
 } // namespace
@@ -329,6 +349,20 @@ private slots:
         server->release();
         QTRY_VERIFY_WITH_TIMEOUT(server->stream(0).closed, 5000);
         QVERIFY(server->stream(0).flushed);
+    }
+
+    // Nothing in the player wakes up while no sound plays.
+    void idlePlayerNeverWakes()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/proc/self/task")))
+            QSKIP("needs /proc");
+        auto engine = makeEngine(openerFor(server));
+        engine->play(QStringLiteral("short.wav"));
+        QVERIFY(engine->waitUntilIdle(5s));
+        const auto before = wakeUpsOfOtherThreads();
+        QVERIFY(!before.isEmpty()); // the worker is there, asleep
+        std::this_thread::sleep_for(300ms);
+        QCOMPARE(wakeUpsOfOtherThreads(), before);
     }
 
     void withoutServerPlayNeverBlocks()
