@@ -2,6 +2,8 @@
 
 #include "platform/Dialogs.h"
 
+#include <QFileInfo>
+
 QString FileBox::ShowOpen(QWidget *parent)
 {
     const QString name = Dialogs::prompter().openFileName(parent, QStringLiteral("Open shape"), FileName, Filter);
@@ -16,4 +18,10 @@ QString FileBox::ShowSave(QWidget *parent)
     if (!name.isEmpty())
         FileName = name;
     return name;
+}
+
+bool FileBox::isPattern(const QString &name)
+{
+    const QString file = QFileInfo(name).fileName();
+    return file.contains(QLatin1Char('*')) || file.contains(QLatin1Char('?'));
 }

@@ -15,4 +15,8 @@ public:
     // The chosen path, or an empty string when the user cancelled.
     QString ShowOpen(QWidget *parent);
     QString ShowSave(QWidget *parent);
+
+    // A name whose last part holds * or ? is the pattern left in the box (the
+    // dialog starts with "*.*"), not a file: it must not become one.
+    static bool isPattern(const QString &name);
 };

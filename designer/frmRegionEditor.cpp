@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -124,6 +125,8 @@ void frmRegionEditor::mnuOpen_Click()
 
 void frmRegionEditor::openShapeFile(const QString &path)
 {
+    if (FileBox::isPattern(path))
+        return;
     const ShapeFile::ReadResult r = ShapeFile::read(path, MaxCorners);
     if (r.status == ShapeFile::ReadResult::BadHeader) {
         Dialogs::message(this, QStringLiteral("Erroneos file!"));
@@ -147,13 +150,22 @@ void frmRegionEditor::openShapeFile(const QString &path)
     }
 }
 
+void frmRegionEditor::openAtStart(const QString &path)
+{
+    Filebox.FileName = QFileInfo(path).absoluteFilePath();
+    openShapeFile(path);
+    if (PointCount > 0)
+        Points[PointCount] = Points[PointCount - 1];
+    Redraw();
+}
+
 void frmRegionEditor::mnuSaveAs_Click()
 {
     const QString name = Filebox.ShowSave(this);
     if (name.isEmpty())
         return;
     const QVector<ShapePoint> corners(Points.begin(), Points.begin() + PointCount);
-    if (!ShapeFile::write(name, corners)) {
+    if (FileBox::isPattern(name) || !ShapeFile::write(name, corners)) {
         Dialogs::message(this, QStringLiteral("The shape could not be saved as %1.\nAny file of that name was left "
                                               "as it was.")
                                    .arg(QDir::toNativeSeparators(name)));

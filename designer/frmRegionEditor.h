@@ -32,6 +32,10 @@ public:
 
     // Reads a shape file into the table, as "Open" does once a name is chosen.
     void openShapeFile(const QString &path);
+    // Opens the file named at start. The pointer has not moved yet, so the
+    // rubber band waits on the last corner: the first picture is the shape
+    // as saved, not a line to a stale table entry.
+    void openAtStart(const QString &path);
 
     // Handlers of the drawing surface; positions are in its pixels.
     void Form_MouseDown(Qt::MouseButton button, QPointF position);

@@ -50,9 +50,7 @@ int main(int argc, char *argv[])
     frmRegionEditor editor;
     editor.show();
     const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty()) {
-        editor.Filebox.FileName = files.first();
-        editor.openShapeFile(files.first());
-    }
+    if (!files.isEmpty())
+        editor.openAtStart(files.first());
     return app->exec();
 }

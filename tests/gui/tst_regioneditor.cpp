@@ -165,6 +165,13 @@ private slots:
         press(editor, {10, 10});
         press(editor, {100, 10});
         press(editor, {100, 80});
+        // Before the pointer moves on, the picture is what the last press drew:
+        // the closed polygon of the placed corners.
+        const QImage pressed = editor.surface->grab().toImage();
+        QCOMPARE(pressed.pixel(55, 45), qRgb(0, 0, 0));
+        QCOMPARE(pressed.pixel(5, 5), bare.pixel(5, 5));
+        QCOMPARE(pressed.pixel(50, 80), bare.pixel(50, 80));
+
         move(editor, {10, 80});
         const QImage drawn = editor.surface->grab().toImage();
 
@@ -228,6 +235,26 @@ private slots:
         const QImage drawn = editor.surface->grab().toImage();
         for (const QPoint &p : {QPoint(150, 6), QPoint(300, 100), QPoint(150, 199), QPoint(5, 100)})
             QCOMPARE(drawn.pixel(p), qRgb(0, 0, 0));
+    }
+
+    void fileNamedAtStartIsShownAsSaved()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("start.dat"));
+        QVERIFY(writeFile(path, TriangleFile));
+        frmRegionEditor editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const QImage bare = editor.surface->grab().toImage();
+
+        editor.openAtStart(path);
+        QCOMPARE(editor.PointCount, qint16(3));
+        QCOMPARE(editor.Filebox.FileName, path);
+        const QImage drawn = editor.surface->grab().toImage();
+        for (const QPoint &p : {QPoint(50, 10), QPoint(100, 45), QPoint(55, 45)})
+            QCOMPARE(drawn.pixel(p), qRgb(0, 0, 0));
+        // No line runs to the window's corner.
+        for (const QPoint &p : {QPoint(1, 1), QPoint(5, 5), QPoint(50, 40)})
+            QCOMPARE(drawn.pixel(p), bare.pixel(p));
     }
 
     void otherButtonsPlaceNothing_data()
@@ -368,6 +395,20 @@ private slots:
         QCOMPARE(QDir(m_dir.absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("old.dat")});
     }
 
+    void startPatternIsNoFileName()
+    {
+        // Even where a file of that very name exists, "*.*" is the dialog's pattern.
+        const QString pattern = m_dir.filePath(QStringLiteral("*.*"));
+        QVERIFY(writeFile(pattern, TriangleFile));
+        frmRegionEditor editor;
+        press(editor, {1, 2});
+        m_prompter.openAnswer = pattern;
+        editor.mnuOpen->trigger();
+        QCOMPARE(editor.PointCount, qint16(1));
+        QCOMPARE(editor.Points[0], (ShapePoint{1, 2}));
+        QVERIFY(m_prompter.messages.isEmpty());
+    }
+
     void overlongShapeReadsWhatFitsAndSaysSo()
     {
         const QString path = m_dir.filePath(QStringLiteral("long.dat"));
@@ -402,6 +443,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::newRow("a folder") << QStringLiteral("folder");
         QTest::newRow("below a file") << QStringLiteral("good.dat/new.dat");
+        QTest::newRow("the start pattern") << QStringLiteral("*.*");
 #ifdef Q_OS_UNIX
         QTest::newRow("write fails midway") << QStringLiteral("good.dat");
 #endif
