@@ -125,16 +125,21 @@ void frmRegionEditor::mnuOpen_Click()
 
 void frmRegionEditor::openShapeFile(const QString &path)
 {
+    const QString message = readShapeFile(path);
+    if (!message.isEmpty())
+        Dialogs::message(this, message);
+}
+
+QString frmRegionEditor::readShapeFile(const QString &path)
+{
     if (FileBox::isPattern(path))
-        return;
+        return {};
     const ShapeFile::ReadResult r = ShapeFile::read(path, MaxCorners);
-    if (r.status == ShapeFile::ReadResult::BadHeader) {
-        Dialogs::message(this, QStringLiteral("Erroneos file!"));
-        return;
-    }
+    if (r.status == ShapeFile::ReadResult::BadHeader)
+        return QStringLiteral("Erroneos file!");
     // Other failures are quiet and keep what was read before them.
     if (!r.countRead)
-        return;
+        return {};
     // A count below 0 holds no corners; one above the table reads what fits.
     PointCount = static_cast<qint16>(qBound<int>(0, r.count, MaxCorners));
     for (int i = 0; i < r.corners.size(); ++i)
@@ -142,21 +147,20 @@ void frmRegionEditor::openShapeFile(const QString &path)
     if (r.danglingX)
         Points[r.corners.size()].X = r.lastX;
 
-    if (r.status == ShapeFile::ReadResult::Ok && r.truncated) {
-        Dialogs::message(this, QStringLiteral("This shape has %1 corners; the editor holds %2, so only the first %2 "
-                                              "were read.")
-                                   .arg(r.count)
-                                   .arg(MaxCorners));
-    }
+    if (r.status == ShapeFile::ReadResult::Ok && r.truncated)
+        return QStringLiteral("This shape has %1 corners. Only the first %2 were read.").arg(r.count).arg(MaxCorners);
+    return {};
 }
 
 void frmRegionEditor::openAtStart(const QString &path)
 {
     Filebox.FileName = QFileInfo(path).absoluteFilePath();
-    openShapeFile(path);
+    const QString message = readShapeFile(path);
     if (PointCount > 0)
         Points[PointCount] = Points[PointCount - 1];
     Redraw();
+    if (!message.isEmpty())
+        Dialogs::message(this, message);
 }
 
 void frmRegionEditor::mnuSaveAs_Click()

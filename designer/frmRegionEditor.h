@@ -63,6 +63,8 @@ public:
 
 private:
     void createMenu();
+    // Reads into the table; the message to show, or an empty string.
+    QString readShapeFile(const QString &path);
     void Redraw();
 
     QPixmap m_notePicture;

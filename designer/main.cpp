@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 
 #include <cstring>
 #include <memory>
@@ -50,7 +52,14 @@ int main(int argc, char *argv[])
     frmRegionEditor editor;
     editor.show();
     const QStringList files = parser.positionalArguments();
-    if (!files.isEmpty())
+    if (!files.isEmpty()) {
+        // Wait until the window manager has placed the window, so a message
+        // about the file appears over it, not in a corner of the screen.
+        QElapsedTimer waited;
+        waited.start();
+        while (!(editor.windowHandle() && editor.windowHandle()->isExposed()) && waited.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         editor.openAtStart(files.first());
+    }
     return app->exec();
 }
