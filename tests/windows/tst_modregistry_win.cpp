@@ -122,6 +122,10 @@ struct PathCase
     const char *path;
     const char *stored;
 };
+void PrintTo(const PathCase &c, std::ostream *os)
+{
+    *os << c.path;
+}
 
 class RunKeyPaths : public RunKey, public ::testing::WithParamInterface<PathCase>
 {
@@ -294,6 +298,10 @@ struct NumberCase
     modRegistry::RegistryValue value;
     std::vector<unsigned char> bytes;
 };
+void PrintTo(const NumberCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class DwordValues : public ScratchKey, public ::testing::WithParamInterface<NumberCase>
 {
