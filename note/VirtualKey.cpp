@@ -19,7 +19,7 @@ int keypadCode(int qtKey)
         return 109; // VK_SUBTRACT
     case Qt::Key_Period:
     case Qt::Key_Comma: // the decimal key of layouts that write a comma
-        return 110; // VK_DECIMAL
+        return 110;     // VK_DECIMAL
     case Qt::Key_Slash:
         return 111; // VK_DIVIDE
     default:

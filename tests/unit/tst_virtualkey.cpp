@@ -113,8 +113,8 @@ private slots:
                 hits << QStringLiteral("0x%1").arg(key, 0, 16);
         }
         hits.sort();
-        QCOMPARE(hits, (QStringList{QStringLiteral("0x1000030"), QStringLiteral("0x100003a"),
-                                    QStringLiteral("A"), QStringLiteral("L"), QStringLiteral("P"), QStringLiteral("Z"),
+        QCOMPARE(hits, (QStringList{QStringLiteral("0x1000030"), QStringLiteral("0x100003a"), QStringLiteral("A"),
+                                    QStringLiteral("L"), QStringLiteral("P"), QStringLiteral("Z"),
                                     QStringLiteral("keypad 1")}));
     }
 };
