@@ -58,7 +58,7 @@ void send(QWidget *target, const Stroke &s)
     }
 }
 
-class RecordingPlayer : public SoundPlayer
+class SilentPlayer : public SoundPlayer
 {
 public:
     void play(const QString &) override {}
@@ -77,7 +77,7 @@ class TestTypedKeys : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_file;
-    RecordingPlayer m_player;
+    SilentPlayer m_player;
 
     QString stored(const QString &section, const QString &key)
     {
