@@ -1,3 +1,4 @@
+#include "app/StartOptions.h"
 #include "note/frmMain.h"
 #include "platform/Dialogs.h"
 #include "platform/SingleInstance.h"
@@ -5,8 +6,28 @@
 
 #include <QApplication>
 
+#include <iostream>
+
 int main(int argc, char *argv[])
 {
+    // Answered before the application object exists: no display is needed,
+    // and the settings and the instance lock stay untouched.
+    const StartOptions::Decision options = StartOptions::parse(argc, argv);
+    switch (options.action) {
+    case StartOptions::Action::Help:
+        std::cout << StartOptions::helpText() << std::flush;
+        return 0;
+    case StartOptions::Action::Version:
+        std::cout << StartOptions::versionText() << std::flush;
+        return 0;
+    case StartOptions::Action::Usage:
+        std::cerr << StartOptions::usageText(options.badOption) << std::flush;
+        return 2;
+    case StartOptions::Action::Run:
+        break;
+    }
+    StartOptions::preferX11OnWayland();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Notavo"));
     QApplication::setOrganizationName(QStringLiteral("Notavo"));

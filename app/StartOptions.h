@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+// The note's own command line, read before any connection to the window
+// system: --help and --version must answer without a display and without
+// touching the settings. Qt's own options (-platform, -display, ...) pass
+// through to the application object untouched.
+namespace StartOptions {
+
+enum class Action { Run, Help, Version, Usage };
+
+struct Decision
+{
+    Action action = Action::Run;
+    std::string badOption; // the first option nobody knows, for Usage
+};
+
+Decision parse(int argc, const char *const *argv);
+
+std::string helpText();
+std::string versionText();
+// The short text for a wrong command line, naming the option at fault.
+std::string usageText(const std::string &badOption);
+
+// On a Wayland session, asks for Qt's X11 platform (XWayland) unless the user
+// chose a platform: the note must place itself, stay on top and shape its
+// window, which Wayland does not allow its clients. Call before QApplication.
+void preferX11OnWayland();
+
+} // namespace StartOptions

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Installs Notavo into a temporary prefix (with a space in its name, so the
+launchers must quote) and checks what a desktop sees there: the program's
+folder, the bin/ links, the launchers, icons and AppStream description, and a
+manifest that lists everything installed."""
+import os
+import xml.etree.ElementTree as ET
+from pathlib import Path
+
+from installcheck import (BUILD, DATA, PROGRAM_DIR, VERSION, Checks, data_files, desktop_entry,
+                          exec_arguments, kept_manifest, png_size, run, scratch, sound_files, unescape_string)
+
+ICON_SIZES = {"notavo": (16, 32, 48, 256), "notavo-shape-editor": (16, 32)}
+
+checks = Checks()
+check = checks.check
+prefix = scratch("layout") / "install root"
+
+with kept_manifest() as manifest:
+    result = run(["cmake", "--install", BUILD, "--prefix", prefix])
+    print(result.stdout, result.stderr)
+    if not check(result.returncode == 0, "cmake --install failed"):
+        checks.finish()
+    manifest_lines = manifest.read_text().splitlines()
+
+program_dir = prefix / PROGRAM_DIR
+programs = ["notavo", "notavo-shape-editor"]
+
+# The program's folder: executables beside every loose file of data/, unchanged.
+for program in programs:
+    path = program_dir / program
+    check(path.is_file() and os.access(path, os.X_OK), f"{path} is no executable")
+for relative in data_files():
+    installed = program_dir / relative
+    check(installed.is_file() and installed.read_bytes() == (DATA / relative).read_bytes(),
+          f"{relative} is missing from the program's folder or differs")
+
+# Launchers in bin/ are links into the program's folder, which the program
+# takes for its own folder.
+for program in programs:
+    link = prefix / "bin" / program
+    check(link.is_symlink() and link.resolve() == (program_dir / program).resolve(),
+          f"{link} does not lead to {program_dir / program}")
+no_display = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+result = run([prefix / "bin" / "notavo", "--version"], env=no_display, timeout=30)
+check(result.returncode == 0 and result.stdout == f"notavo {VERSION}\n",
+      f"bin/notavo --version printed {result.stdout!r} {result.stderr!r}")
+
+# Icons: the theme's size folders hold pictures of that size.
+icons = prefix / "share" / "icons" / "hicolor"
+for name, sizes in ICON_SIZES.items():
+    for size in sizes:
+        icon = icons / f"{size}x{size}" / "apps" / f"{name}.png"
+        check(icon.is_file() and png_size(icon) == (size, size), f"{icon} is no {size}x{size} PNG")
+
+# Desktop launchers: valid, starting the installed program in its folder.
+applications = prefix / "share" / "applications"
+for program in programs:
+    entry_file = applications / f"{program}.desktop"
+    if not check(entry_file.is_file(), f"{entry_file} is missing"):
+        continue
+    result = run(["desktop-file-validate", entry_file])
+    check(result.returncode == 0 and not (result.stdout + result.stderr).strip(),
+          f"desktop-file-validate {entry_file.name}: {result.stdout}{result.stderr}")
+    entry = desktop_entry(entry_file)
+    args = exec_arguments(entry.get("Exec", ""))
+    check(args[:1] == [str(prefix / "bin" / program)], f"{entry_file.name}: Exec gives {args}")
+    path = Path(unescape_string(entry.get("Path", "")))
+    check(path == program_dir, f"{entry_file.name}: Path is {path}, not the program's folder")
+    missing = [s for s in sound_files() if not (path / s).is_file()]
+    check(not missing, f"{entry_file.name}: the sounds {missing} are not in its Path {path}")
+    icon = entry.get("Icon", "")
+    check(any((icons / f"{s}x{s}" / "apps" / f"{icon}.png").is_file() for s in (16, 32, 48, 256)),
+          f"{entry_file.name}: its icon {icon!r} is not installed")
+    check(entry.get("NoDisplay") == "true" or "Graphics" in entry.get("Categories", "").split(";")
+          or program == "notavo", f"{entry_file.name}: the shape editor shows among the main programs")
+
+# The AppStream description: valid offline, naming what is installed.
+metainfo_files = sorted((prefix / "share" / "metainfo").glob("*.metainfo.xml"))
+if check(len(metainfo_files) == 1, f"expected one metainfo file, found {metainfo_files}"):
+    metainfo = metainfo_files[0]
+    result = run(["appstreamcli", "validate", "--no-net", metainfo])
+    check(result.returncode == 0, f"appstreamcli validate: {result.stdout}{result.stderr}")
+    root = ET.parse(metainfo).getroot()
+    check(metainfo.name == root.findtext("id") + ".metainfo.xml", f"{metainfo.name} is not named after its id")
+    launchable = root.findtext("launchable[@type='desktop-id']")
+    check(launchable and (applications / launchable).is_file(), f"the launchable {launchable} is not installed")
+    releases = [r.get("version") for r in root.iter("release")]
+    check(releases[:1] == [VERSION], f"the newest release is {releases[:1]}, the program's version {VERSION}")
+    for binary in root.iter("binary"):
+        check((prefix / "bin" / binary.text).exists(), f"the binary {binary.text} it provides is not in bin/")
+
+# Uninstalling from source removes what the manifest lists: it must list everything.
+installed = {str(p) for p in prefix.rglob("*") if p.is_file() or p.is_symlink()}
+listed = set(manifest_lines)
+check(installed == listed, f"manifest differs: unlisted {sorted(installed - listed)}, "
+      f"not installed {sorted(listed - installed)}")
+
+checks.finish()
