@@ -13,10 +13,9 @@ HelpBrowser::HelpBrowser(QWidget *parent) : QTextBrowser(parent)
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { setSource(url); });
 
     connect(this, qOverload<const QUrl &>(&QTextBrowser::highlighted), this, [this](const QUrl &url) {
-        const QString text = url.isEmpty() ? QString() : url.toDisplayString(QUrl::PreferLocalFile);
-        emit objectEvent(QStringLiteral("StatusTextChange"), {text});
+        reportStatus(url.isEmpty() ? QString() : url.toDisplayString(QUrl::PreferLocalFile));
     });
-    connect(this, &QTextBrowser::sourceChanged, this, &HelpBrowser::reportTitle);
+    connect(this, &QTextBrowser::sourceChanged, this, &HelpBrowser::pageChanged);
 }
 
 bool HelpBrowser::isLocal(const QUrl &url)
@@ -50,8 +49,17 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
     return data;
 }
 
-void HelpBrowser::reportTitle()
+void HelpBrowser::reportStatus(const QString &text)
 {
+    m_linkShown = !text.isEmpty();
+    emit objectEvent(QStringLiteral("StatusTextChange"), {text});
+}
+
+void HelpBrowser::pageChanged()
+{
+    // The link that was under the pointer belonged to the page that went.
+    if (m_linkShown)
+        reportStatus(QString());
     QString title = documentTitle();
     if (title.isEmpty())
         title = QFileInfo(source().path()).fileName();

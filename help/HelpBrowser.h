@@ -28,5 +28,8 @@ protected:
     void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override;
 
 private:
-    void reportTitle();
+    void reportStatus(const QString &text);
+    void pageChanged();
+
+    bool m_linkShown = false;
 };

@@ -307,6 +307,12 @@ private slots:
         QTRY_COMPARE(w.StatusBar1->currentMessage(), QDir::cleanPath(page(QStringLiteral("index.htm"))));
         QTest::mouseMove(w.Octl->viewport(), QPoint(w.Octl->viewport()->width() - 5, 5));
         QTRY_COMPARE(w.StatusBar1->currentMessage(), QString());
+
+        // A new page takes the old page's link out of the bar.
+        QTest::mouseMove(w.Octl->viewport(), on);
+        QTRY_VERIFY(!w.StatusBar1->currentMessage().isEmpty());
+        w.Navigate(page(QStringLiteral("index.htm")));
+        QCOMPARE(w.StatusBar1->currentMessage(), QString());
     }
 
     void localLinkOpensInTheViewer()
