@@ -1,17 +1,219 @@
 #include "editor/frmEditMessages.h"
 
+#include "assets/Assets.h"
+#include "platform/Dialogs.h"
+#include "settings/SettingsStore.h"
+#include "settings/StoredNumber.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
-frmEditMessages::frmEditMessages(QWidget *parent) : QDialog(parent)
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString Section = QStringLiteral("Messages");
+const QString CountKey = QStringLiteral("Count");
+const QString InputTitle = QStringLiteral("Ruvelin's Notavo");
+
+// Editing an item to nothing keeps its text: an empty message cannot be added
+// either, and an accidental clear should not lose the message.
+class MessageDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->text().isEmpty())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
+// The stored text of a key, or nothing when the key is absent. Get takes a
+// default only, so two different defaults tell an absent key from a stored one.
+std::optional<QString> storedValue(const QString &key)
+{
+    const QString first = SettingsStore::Get(Section, key, QStringLiteral("0"));
+    if (first != QLatin1String("0"))
+        return first;
+    if (SettingsStore::Get(Section, key, QStringLiteral("1")) == QLatin1String("1"))
+        return std::nullopt;
+    return first;
+}
+
+void restore(const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        SettingsStore::Save(Section, key, *value);
+    else
+        SettingsStore::Delete(Section, key);
+}
+
+} // namespace
+
+frmEditMessages::frmEditMessages(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmEditMessages"));
     setWindowTitle(QStringLiteral("Current Messages"));
+    setWindowIcon(Assets::editorIcon());
+    setFixedSize(342, 261);
+    setSizeGripEnabled(false);
+
+    createControls();
+    placeOnScreen();
+    Form_Load();
+    btnOK->setFocus();
+}
+
+void frmEditMessages::createControls()
+{
+    const auto button = [this](const char *name, const QString &text, int x, int y) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(x, y, 73, 25);
+        return b;
+    };
+    btnOK = button("btnOK", QStringLiteral("OK"), 176, 224);
+    btnCancel = button("btnCancel", QStringLiteral("Cancel"), 256, 224);
+
     ListView1 = new QTreeWidget(this);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnAdd = new QPushButton(QStringLiteral("Add"), this);
-    btnRemove = new QPushButton(QStringLiteral("Remove"), this);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setGeometry(8, 8, 329, 161);
+    ListView1->setColumnCount(1);
+    ListView1->setHeaderLabels({QStringLiteral("Description")});
+    ListView1->header()->setSectionsMovable(false);
+    ListView1->header()->setSectionsClickable(false);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setSortingEnabled(false);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setTextElideMode(Qt::ElideRight);
+    ListView1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    ListView1->setItemDelegate(new MessageDelegate(ListView1));
+
+    btnAdd = button("btnAdd", QStringLiteral("Add"), 176, 176);
+    btnRemove = button("btnRemove", QStringLiteral("Remove"), 256, 176);
+
+    btnOK->setDefault(true);
+    setTabOrder(btnOK, btnCancel);
+    setTabOrder(btnCancel, ListView1);
+    setTabOrder(ListView1, btnAdd);
+    setTabOrder(btnAdd, btnRemove);
+
+    connect(btnOK, &QPushButton::clicked, this, &frmEditMessages::btnOK_Click);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnAdd, &QPushButton::clicked, this, &frmEditMessages::btnAdd_Click);
+    connect(btnRemove, &QPushButton::clicked, this, &frmEditMessages::btnRemove_Click);
+}
+
+// Centred on the screen the note is on (the primary one), not over the note.
+void frmEditMessages::placeOnScreen()
+{
+    QScreen *screen = parentWidget() ? parentWidget()->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+}
+
+void frmEditMessages::Form_Load()
+{
+    // A count that is not a number, or a negative one, is an empty list; the
+    // note shows at most MaxItems, so no more are read.
+    const qint32 stored = StoredNumber::toInt32(SettingsStore::Get(Section, CountKey, QStringLiteral("0"))).value_or(0);
+    const int n = qBound(0, stored, MaxItems);
+    for (int k = 1; k <= n; ++k)
+        addItem(SettingsStore::Get(Section, QString::number(k), QStringLiteral("Bericht")));
+    // Nothing is selected: Remove stays harmless until the user picks a message.
+}
+
+void frmEditMessages::addItem(const QString &text)
+{
+    auto *item = new QTreeWidgetItem(ListView1, {text});
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemNeverHasChildren);
+}
+
+void frmEditMessages::btnAdd_Click()
+{
+    if (ListView1->topLevelItemCount() >= MaxItems) {
+        Dialogs::message(
+            this, QStringLiteral("The note holds at most %1 messages. Remove one before adding another.").arg(MaxItems),
+            InputTitle);
+        return;
+    }
+    const QString answer = Dialogs::inputText(this, QStringLiteral("Type nieuwe bericht."), InputTitle);
+    if (answer.isEmpty())
+        return;
+    addItem(answer);
+    QTreeWidgetItem *added = ListView1->topLevelItem(ListView1->topLevelItemCount() - 1);
+    ListView1->setCurrentItem(added);
+    ListView1->scrollToItem(added);
+}
+
+void frmEditMessages::btnRemove_Click()
+{
+    const QList<QTreeWidgetItem *> selected = ListView1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int row = ListView1->indexOfTopLevelItem(selected.first());
+    delete ListView1->takeTopLevelItem(row);
+    // The message that moved up into its place, or the new last one.
+    const int count = ListView1->topLevelItemCount();
+    if (count > 0)
+        ListView1->setCurrentItem(ListView1->topLevelItem(qMin(row, count - 1)));
+}
+
+void frmEditMessages::btnOK_Click()
+{
+    if (!saveList()) {
+        Dialogs::message(this,
+                         QStringLiteral("The messages could not be saved, so the earlier list is kept.\n"
+                                        "Check that %1 can be written, then press OK again.")
+                             .arg(SettingsStore::fileName()),
+                         InputTitle);
+        return;
+    }
+    accept();
+}
+
+// The count first, then messages 1 to n; keys above n stay as they are. The
+// whole list reaches the disk in one rewrite, or the earlier one is put back.
+bool frmEditMessages::saveList()
+{
+    // An edit still open in the list counts as typed.
+    if (QWidget *editor = ListView1->indexWidget(ListView1->currentIndex()))
+        emit ListView1->itemDelegate()->commitData(editor);
+    const int n = ListView1->topLevelItemCount();
+
+    std::vector<std::optional<QString>> before;
+    before.reserve(n + 1);
+    before.push_back(storedValue(CountKey));
+    for (int k = 1; k <= n; ++k)
+        before.push_back(storedValue(QString::number(k)));
+
+    SettingsStore::Save(Section, CountKey, QString::number(n));
+    for (int k = 1; k <= n; ++k)
+        SettingsStore::Save(Section, QString::number(k), ListView1->topLevelItem(k - 1)->text(0));
+    if (SettingsStore::sync())
+        return true;
+
+    restore(CountKey, before[0]);
+    for (int k = 1; k <= n; ++k)
+        restore(QString::number(k), before[k]);
+    return false;
 }

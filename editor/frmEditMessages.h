@@ -6,6 +6,8 @@ class QPushButton;
 class QTreeWidget;
 
 // The modal list of messages: Add, Remove, OK stores the list, Cancel not.
+// It reads the list from the settings store when it is created; each opening
+// uses a new dialog.
 class frmEditMessages : public QDialog
 {
     Q_OBJECT
@@ -13,9 +15,22 @@ class frmEditMessages : public QDialog
 public:
     explicit frmEditMessages(QWidget *parent = nullptr);
 
+    // The note shows at most this many messages, so the list holds no more.
+    static constexpr int MaxItems = 100;
+
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
     QTreeWidget *ListView1 = nullptr;
     QPushButton *btnAdd = nullptr;
     QPushButton *btnRemove = nullptr;
+
+private:
+    void createControls();
+    void placeOnScreen();
+    void Form_Load();
+    void addItem(const QString &text);
+    void btnAdd_Click();
+    void btnRemove_Click();
+    void btnOK_Click();
+    bool saveList();
 };

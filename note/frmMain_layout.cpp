@@ -34,8 +34,10 @@ const QColor ButtonFace(255, 255, 192);
 QFont sansFont(int pixelSize, bool bold, bool italic)
 {
     QFont font;
+    // The note was laid out for a narrow sans-serif; Liberation Sans keeps
+    // its metrics where the original face is missing.
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setBold(bold);

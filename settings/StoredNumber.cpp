@@ -6,31 +6,30 @@ namespace StoredNumber {
 
 namespace {
 
+// Blanks around the number are allowed, one sign, then decimal digits only.
 std::optional<qint64> toInteger(const QString &text, qint64 lowest, qint64 highest)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 12)
-        return std::nullopt;
     int i = 0;
     bool negative = false;
-    if (t.at(0) == QLatin1Char('-') || t.at(0) == QLatin1Char('+')) {
+    if (!t.isEmpty() && (t.at(0) == QLatin1Char('-') || t.at(0) == QLatin1Char('+'))) {
         negative = t.at(0) == QLatin1Char('-');
         ++i;
     }
     if (i == t.size())
         return std::nullopt;
+    // Counted in the negative range, which reaches one further than the positive.
+    const qint64 limit = negative ? lowest : -highest;
     qint64 value = 0;
     for (; i < t.size(); ++i) {
         const QChar c = t.at(i);
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
+        value = value * 10 - (c.unicode() - '0');
+        if (value < limit)
+            return std::nullopt;
     }
-    if (negative)
-        value = -value;
-    if (value < lowest || value > highest)
-        return std::nullopt;
-    return value;
+    return negative ? value : -value;
 }
 
 } // namespace

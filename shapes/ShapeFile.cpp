@@ -145,7 +145,9 @@ bool write(const QString &path, const QVector<ShapePoint> &corners)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = format(corners);
-    if (file.write(bytes) != bytes.size()) {
+    // commit() ignores a failure of its own final flush (a full disk, a size
+    // limit) and renames a cut-off file into place: flush first and check.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -1,11 +1,26 @@
+// The note's message table as the user sees it: the count line, the message
+// and the number stored for the next start, over many kinds of store contents.
+#include "Recorders.h"
 #include "note/frmMain.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Sound.h"
 #include "settings/SettingsStore.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
+
+using Entries = QMap<QString, QString>; // "Section/key" -> stored text
+
+namespace {
+const QString Welcome = QStringLiteral("Welkom by Ruvelin\u00B4s Computer Notavo");
+
+Entries threeMessages(const QString &index)
+{
+    return {{"Messages/Count", "3"}, {"Messages/1", "een"}, {"Messages/2", "twee"},
+            {"Messages/3", "drie"},  {"State/MessageIndex", index}};
+}
+} // namespace
 
 class TestNoteMessages : public QObject
 {
@@ -14,13 +29,100 @@ class TestNoteMessages : public QObject
 private slots:
     void initTestCase() { ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR)); }
 
-    void firstRunShowsWelcome()
+    void init()
     {
+        m_dir = std::make_unique<QTemporaryDir>();
+        SettingsStore::useFile(m_dir->filePath(QStringLiteral("Notavo.conf")));
+    }
+
+    void cleanup() { SettingsStore::useFile(QString()); }
+
+    void showsStoredMessage_data()
+    {
+        QTest::addColumn<Entries>("stored");
+        QTest::addColumn<QString>("clicks"); // u = up arrow, d = down arrow
+        QTest::addColumn<QString>("countLine");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("storedIndex");
+
+        QTest::newRow("first run") << Entries{} << "" << "(1 van de 1 berichten)" << Welcome << "1";
+        QTest::newRow("no count, index 4") << Entries{{"State/MessageIndex", "4"}} << "" << "(1 van de 1 berichten)"
+                                           << Welcome << "1";
+        QTest::newRow("count -1 is no list") << Entries{{"Messages/Count", "-1"}, {"Messages/1", "oud"}} << ""
+                                             << "(1 van de 1 berichten)" << Welcome << "1";
+        QTest::newRow("count not a number") << Entries{{"Messages/Count", "abc"}, {"Messages/1", "oud"}} << ""
+                                            << "(1 van de 1 berichten)" << Welcome << "1";
+        QTest::newRow("index above count") << threeMessages("7") << "" << "(3 van de 3 berichten)" << "drie" << "3";
+        QTest::newRow("index 0") << threeMessages("0") << "" << "(1 van de 3 berichten)" << "een" << "1";
+        QTest::newRow("index -2") << threeMessages("-2") << "" << "(1 van de 3 berichten)" << "een" << "1";
+        QTest::newRow("index not a number") << threeMessages("xyz") << "" << "(1 van de 3 berichten)" << "een" << "1";
+        QTest::newRow("second of five") << Entries{{"Messages/Count", "5"}, {"Messages/2", "twee"},
+                                                   {"State/MessageIndex", "2"}}
+                                        << "" << "(2 van de 5 berichten)" << "twee" << "2";
+        QTest::newRow("missing text reads Bericht") << Entries{{"Messages/Count", "2"}, {"Messages/1", "een"},
+                                                               {"State/MessageIndex", "2"}}
+                                                    << "" << "(2 van de 2 berichten)" << "Bericht" << "2";
+        QTest::newRow("empty list") << Entries{{"Messages/Count", "0"}, {"Messages/1", "oud"}} << ""
+                                    << "(0 van de 0 berichten)" << "" << "0";
+        QTest::newRow("empty list, arrows stay at 0") << Entries{{"Messages/Count", "0"}} << "dud"
+                                                      << "(0 van de 0 berichten)" << "" << "0";
+        QTest::newRow("empty list, negative index") << Entries{{"Messages/Count", "0"}, {"State/MessageIndex", "-3"}}
+                                                    << "" << "(0 van de 0 berichten)" << "" << "0";
+        QTest::newRow("negative count is an empty list") << Entries{{"Messages/Count", "-5"}, {"Messages/1", "oud"}}
+                                                         << "" << "(0 van de 0 berichten)" << "" << "0";
+        QTest::newRow("down steps") << threeMessages("1") << "dd" << "(3 van de 3 berichten)" << "drie" << "3";
+        QTest::newRow("down stops at last") << threeMessages("3") << "d" << "(3 van de 3 berichten)" << "drie" << "3";
+        QTest::newRow("up stops at first") << threeMessages("1") << "uu" << "(1 van de 3 berichten)" << "een" << "1";
+        QTest::newRow("up and down") << threeMessages("2") << "ddu" << "(2 van de 3 berichten)" << "twee" << "2";
+        QTest::newRow("huge count shows the first hundred")
+            << Entries{{"Messages/Count", "2147483647"}, {"Messages/100", "honderd"}, {"State/MessageIndex", "500"}}
+            << "" << "(100 van de 100 berichten)" << "honderd" << "100";
+        QTest::newRow("markup and ampersand shown as typed")
+            << Entries{{"Messages/Count", "1"}, {"Messages/1", "<b>Tom & Jerry</b>"}} << ""
+            << "(1 van de 1 berichten)" << "<b>Tom & Jerry</b>" << "1";
+    }
+
+    void showsStoredMessage()
+    {
+        QFETCH(Entries, stored);
+        QFETCH(QString, clicks);
+        QFETCH(QString, countLine);
+        QFETCH(QString, message);
+        QFETCH(QString, storedIndex);
+
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            const QStringList parts = it.key().split(QLatin1Char('/'));
+            SettingsStore::Save(parts[0], parts[1], it.value());
+        }
+        RecordingSoundPlayer sounds;
         frmMain note;
         note.Load();
-        QCOMPARE(note.labMessageCount->text(), QStringLiteral("(1 van de 1 berichten)"));
-        QCOMPARE(note.labMessage->text(), QStringLiteral("Welkom by Ruvelin\u00B4s Computer Notavo"));
+        for (QChar c : clicks)
+            (c == QLatin1Char('u') ? note.btnMoveUp : note.btnMoveDown)->click();
+
+        QCOMPARE(note.labMessageCount->text(), countLine);
+        QCOMPARE(note.labMessage->text(), message);
+        QCOMPARE(note.labMessage->textFormat(), Qt::PlainText);
+        QCOMPARE(SettingsStore::Get("State", "MessageIndex", "absent"), storedIndex);
+        // The note never writes the list itself.
+        QCOMPARE(SettingsStore::Get("Messages", "Count", "absent"), stored.value("Messages/Count", "absent"));
+        QCOMPARE(sounds.played, QStringList(clicks.size(), QStringLiteral("Esalarm.wav")));
     }
+
+    void arrowsGiveFocusToTheKeyboardSink()
+    {
+        for (const auto &[k, v] : threeMessages("2").toStdMap())
+            SettingsStore::Save(k.section('/', 0, 0), k.section('/', 1), v);
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        note.Load();
+        note.btnEdit->setFocus();
+        note.btnMoveDown->click();
+        QCOMPARE(note.focusWidget(), static_cast<QWidget *>(note.Picture1));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 QTEST_MAIN(TestNoteMessages)

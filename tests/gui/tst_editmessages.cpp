@@ -1,0 +1,537 @@
+#include "editor/frmEditMessages.h"
+#include "note/frmMain.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Sound.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Answers the input box from a queue and records every message shown.
+class FakePrompter : public Dialogs::Prompter
+{
+public:
+    QStringList answers;
+    QStringList prompts;
+    QStringList messages;
+
+    void message(QWidget *, const QString &text, const QString &) override { messages << text; }
+    bool askYesNo(QWidget *, const QString &, const QString &) override { return false; }
+    QString inputText(QWidget *, const QString &prompt, const QString &title) override
+    {
+        prompts << prompt + QLatin1Char('|') + title;
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+};
+
+class RecordingPlayer : public SoundPlayer
+{
+public:
+    QStringList played;
+    void play(const QString &fileName) override { played << fileName; }
+};
+
+QStringList itemTexts(const QTreeWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(0);
+    return texts;
+}
+
+QString selectedText(const QTreeWidget *list)
+{
+    const QList<QTreeWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? QStringLiteral("<none>") : selected.first()->text(0);
+}
+
+// Runs act on the modal editor as soon as exec() has shown it, then closes
+// whatever is still open, so a failed check never leaves exec() waiting.
+void answerEditor(std::function<void(frmEditMessages *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *editor = qobject_cast<frmEditMessages *>(modal);
+        if (editor && QTest::qWaitForWindowActive(editor))
+            act(editor);
+        else
+            qWarning("no message editor open");
+        if (modal && modal->isVisible())
+            modal->close();
+    });
+}
+
+} // namespace
+
+class TestEditMessages : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_file;
+    FakePrompter m_prompter;
+    RecordingPlayer m_player;
+
+    // Stores a list as the editor's OK would have, and writes it to disk.
+    void storeList(const QStringList &texts)
+    {
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("Count"), QString::number(texts.size()));
+        for (int k = 1; k <= texts.size(); ++k)
+            SettingsStore::Save(QStringLiteral("Messages"), QString::number(k), texts.at(k - 1));
+        QVERIFY(SettingsStore::sync());
+    }
+
+    // What is on disk, read past the program's own cached store.
+    QString onDisk(const QString &key)
+    {
+        QSettings disk(m_file, QSettings::IniFormat);
+        return disk.value(QStringLiteral("Messages/") + key, QStringLiteral("<absent>")).toString();
+    }
+
+    QByteArray fileBytes()
+    {
+        QFile file(m_file);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+    }
+
+    void selectRow(frmEditMessages &dialog, int row)
+    {
+        dialog.ListView1->setCurrentItem(dialog.ListView1->topLevelItem(row));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR));
+        Dialogs::setPrompter(&m_prompter);
+        Sound::setPlayer(&m_player);
+    }
+
+    void cleanupTestCase()
+    {
+        SettingsStore::useFile(QString());
+        Dialogs::setPrompter(nullptr);
+        Sound::setPlayer(nullptr);
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_file = m_dir->filePath(QStringLiteral("Notavo.conf"));
+        SettingsStore::useFile(m_file);
+        m_prompter = FakePrompter();
+        m_player.played.clear();
+    }
+
+    void cleanup()
+    {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        SettingsStore::useFile(QString());
+        m_dir.reset();
+    }
+
+    void lookAndPlaces()
+    {
+        frmEditMessages dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Current Messages"));
+        QCOMPARE(dialog.size(), QSize(342, 261));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        const Qt::WindowFlags flags = dialog.windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(qAbs(dialog.geometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(dialog.geometry().center().y() - screen.center().y()) <= 1);
+
+        QCOMPARE(dialog.btnOK->geometry(), QRect(176, 224, 73, 25));
+        QCOMPARE(dialog.btnCancel->geometry(), QRect(256, 224, 73, 25));
+        QCOMPARE(dialog.ListView1->geometry(), QRect(8, 8, 329, 161));
+        QCOMPARE(dialog.btnAdd->geometry(), QRect(176, 176, 73, 25));
+        QCOMPARE(dialog.btnRemove->geometry(), QRect(256, 176, 73, 25));
+        QCOMPARE(dialog.btnOK->text(), QStringLiteral("OK"));
+        QCOMPARE(dialog.btnCancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(dialog.btnAdd->text(), QStringLiteral("Add"));
+        QCOMPARE(dialog.btnRemove->text(), QStringLiteral("Remove"));
+        QVERIFY(dialog.btnOK->isDefault());
+
+        QCOMPARE(dialog.ListView1->columnCount(), 1);
+        QCOMPARE(dialog.ListView1->headerItem()->text(0), QStringLiteral("Description"));
+        QVERIFY(!dialog.ListView1->rootIsDecorated());
+
+        // Tab walks the controls in their order and comes back to OK.
+        QCOMPARE(QApplication::focusWidget(), dialog.btnOK);
+        for (QWidget *next : {static_cast<QWidget *>(dialog.btnCancel), static_cast<QWidget *>(dialog.ListView1),
+                              static_cast<QWidget *>(dialog.btnAdd), static_cast<QWidget *>(dialog.btnRemove),
+                              static_cast<QWidget *>(dialog.btnOK)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    void loading_data()
+    {
+        QTest::addColumn<QString>("count"); // "<absent>" stores none
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("shown");
+
+        const QStringList three{QStringLiteral("een"), QStringLiteral("twee"), QStringLiteral("drie")};
+        QTest::newRow("no count") << QStringLiteral("<absent>") << three << QStringList();
+        QTest::newRow("zero") << QStringLiteral("0") << three << QStringList();
+        QTest::newRow("minus one") << QStringLiteral("-1") << three << QStringList();
+        QTest::newRow("not a number") << QStringLiteral("drie") << three << QStringList();
+        QTest::newRow("two of three") << QStringLiteral("2") << three << three.mid(0, 2);
+        QTest::newRow("missing key reads Bericht")
+            << QStringLiteral("4") << three << (three + QStringList{QStringLiteral("Bericht")});
+        QTest::newRow("text as typed") << QStringLiteral("2")
+                                       << QStringList{QStringLiteral("  <b>vet</b> & co  "), QStringLiteral("a=b;c")}
+                                       << QStringList{QStringLiteral("  <b>vet</b> & co  "), QStringLiteral("a=b;c")};
+    }
+
+    void loading()
+    {
+        QFETCH(QString, count);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, shown);
+        for (int k = 1; k <= stored.size(); ++k)
+            SettingsStore::Save(QStringLiteral("Messages"), QString::number(k), stored.at(k - 1));
+        if (count != QLatin1String("<absent>"))
+            SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("Count"), count);
+        QVERIFY(SettingsStore::sync());
+
+        frmEditMessages dialog;
+        QCOMPARE(itemTexts(dialog.ListView1), shown);
+        QCOMPARE(selectedText(dialog.ListView1), QStringLiteral("<none>"));
+    }
+
+    void loadingStopsAtWhatTheNoteCanShow()
+    {
+        QStringList many;
+        for (int k = 1; k <= 150; ++k)
+            many << QStringLiteral("bericht %1").arg(k);
+        storeList(many);
+
+        frmEditMessages dialog;
+        QCOMPARE(itemTexts(dialog.ListView1), many.mid(0, 100));
+    }
+
+    void addTakesTheAnswerAsTyped_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("list");
+
+        QTest::newRow("two spaces") << QStringLiteral("  ") << QStringList{QStringLiteral("een"), QStringLiteral("  ")};
+        QTest::newRow("empty or Cancel") << QString() << QStringList{QStringLiteral("een")};
+        QTest::newRow("markup stays text")
+            << QStringLiteral("<i>x</i> & y ") << QStringList{QStringLiteral("een"), QStringLiteral("<i>x</i> & y ")};
+        QTest::newRow("non-ASCII") << QStringLiteral("caf\u00E9 \u00B4 \u20AC")
+                                   << QStringList{QStringLiteral("een"), QStringLiteral("caf\u00E9 \u00B4 \u20AC")};
+    }
+
+    void addTakesTheAnswerAsTyped()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, list);
+        storeList({QStringLiteral("een")});
+
+        frmEditMessages dialog;
+        dialog.show();
+        m_prompter.answers << answer;
+        QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
+        QCOMPARE(m_prompter.prompts, QStringList{QStringLiteral("Type nieuwe bericht.|Ruvelin's Notavo")});
+        QCOMPARE(itemTexts(dialog.ListView1), list);
+        QCOMPARE(selectedText(dialog.ListView1), list.size() > 1 ? list.last() : QStringLiteral("<none>"));
+
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(onDisk(QStringLiteral("Count")), QString::number(list.size()));
+        for (int k = 1; k <= list.size(); ++k)
+            QCOMPARE(onDisk(QString::number(k)), list.at(k - 1));
+    }
+
+    void removeSecondOfThreeThenOK()
+    {
+        storeList({QStringLiteral("een"), QStringLiteral("twee"), QStringLiteral("drie")});
+
+        frmEditMessages dialog;
+        dialog.show();
+        selectRow(dialog, 1);
+        QTest::mouseClick(dialog.btnRemove, Qt::LeftButton);
+        QCOMPARE(itemTexts(dialog.ListView1), (QStringList{QStringLiteral("een"), QStringLiteral("drie")}));
+        QCOMPARE(selectedText(dialog.ListView1), QStringLiteral("drie")); // the next one moved up
+        QCOMPARE(onDisk(QStringLiteral("Count")), QStringLiteral("3"));   // nothing written before OK
+
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        QCOMPARE(onDisk(QStringLiteral("Count")), QStringLiteral("2"));
+        QCOMPARE(onDisk(QStringLiteral("1")), QStringLiteral("een"));
+        QCOMPARE(onDisk(QStringLiteral("2")), QStringLiteral("drie"));
+        QCOMPARE(onDisk(QStringLiteral("3")), QStringLiteral("drie")); // dead, left alone
+    }
+
+    void removeSelectsWhatIsLeft_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("first") << 0 << QStringLiteral("twee");
+        QTest::newRow("last") << 2 << QStringLiteral("twee");
+    }
+
+    void removeSelectsWhatIsLeft()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, selected);
+        storeList({QStringLiteral("een"), QStringLiteral("twee"), QStringLiteral("drie")});
+        frmEditMessages dialog;
+        selectRow(dialog, row);
+        dialog.btnRemove->click();
+        QCOMPARE(selectedText(dialog.ListView1), selected);
+    }
+
+    void removeWithoutSelectionDoesNothing()
+    {
+        storeList({QStringLiteral("een"), QStringLiteral("twee")});
+        frmEditMessages dialog;
+        dialog.show();
+        QTest::mouseClick(dialog.btnRemove, Qt::LeftButton);
+        QCOMPARE(itemTexts(dialog.ListView1), (QStringList{QStringLiteral("een"), QStringLiteral("twee")}));
+        QVERIFY(m_prompter.messages.isEmpty());
+
+        // Removing the only message leaves nothing selected, and Remove again is harmless.
+        storeList({QStringLiteral("een")});
+        frmEditMessages single;
+        selectRow(single, 0);
+        single.btnRemove->click();
+        single.btnRemove->click();
+        QVERIFY(itemTexts(single.ListView1).isEmpty());
+    }
+
+    void enterRightAfterOpeningRewritesTheList()
+    {
+        // Key "2" is missing and reads "Bericht"; OK writes that text back.
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("Count"), QStringLiteral("2"));
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("1"), QStringLiteral("een"));
+        QVERIFY(SettingsStore::sync());
+
+        frmEditMessages dialog;
+        answerEditor([](frmEditMessages *editor) {
+            QWidget *focus = QApplication::focusWidget();
+            QCOMPARE(focus, editor->btnOK);
+            QTest::keyClick(focus, Qt::Key_Return);
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(onDisk(QStringLiteral("Count")), QStringLiteral("2"));
+        QCOMPARE(onDisk(QStringLiteral("1")), QStringLiteral("een"));
+        QCOMPARE(onDisk(QStringLiteral("2")), QStringLiteral("Bericht"));
+    }
+
+    void emptyListStoresCountZero()
+    {
+        frmEditMessages dialog;
+        dialog.btnOK->click();
+        QCOMPARE(onDisk(QStringLiteral("Count")), QStringLiteral("0"));
+    }
+
+    void addRefusesMoreThanTheNoteHolds()
+    {
+        QStringList full;
+        for (int k = 1; k <= 99; ++k)
+            full << QString::number(k);
+        storeList(full);
+
+        frmEditMessages dialog;
+        dialog.show();
+        m_prompter.answers << QStringLiteral("honderd") << QStringLiteral("te veel");
+        QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
+        QCOMPARE(dialog.ListView1->topLevelItemCount(), 100);
+        QVERIFY(m_prompter.messages.isEmpty());
+
+        QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
+        QCOMPARE(dialog.ListView1->topLevelItemCount(), 100);
+        QCOMPARE(m_prompter.prompts.size(), 1); // not asked for a text it cannot keep
+        QCOMPARE(m_prompter.messages.size(), 1);
+        QVERIFY(m_prompter.messages.first().contains(QLatin1String("100")));
+
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        QCOMPARE(onDisk(QStringLiteral("Count")), QStringLiteral("100"));
+        QCOMPARE(onDisk(QStringLiteral("100")), QStringLiteral("honderd"));
+        QCOMPARE(onDisk(QStringLiteral("101")), QStringLiteral("<absent>"));
+    }
+
+    void leavingWithoutOKWritesNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << QStringLiteral("cancel");
+        QTest::newRow("Esc") << QStringLiteral("escape");
+        QTest::newRow("close box") << QStringLiteral("close");
+        QTest::newRow("Cancel on a fresh system") << QStringLiteral("fresh");
+    }
+
+    void leavingWithoutOKWritesNothing()
+    {
+        QFETCH(QString, how);
+        if (how != QLatin1String("fresh"))
+            storeList({QStringLiteral("een"), QStringLiteral("twee"), QStringLiteral("drie")});
+        const QByteArray before = fileBytes();
+
+        frmEditMessages dialog;
+        m_prompter.answers << QStringLiteral("vier") << QStringLiteral("vijf") << QStringLiteral("zes");
+        answerEditor([how](frmEditMessages *editor) {
+            for (int i = 0; i < 3; ++i)
+                QTest::mouseClick(editor->btnAdd, Qt::LeftButton);
+            editor->ListView1->setCurrentItem(editor->ListView1->topLevelItem(0));
+            QTest::mouseClick(editor->btnRemove, Qt::LeftButton);
+            if (how == QLatin1String("escape"))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else if (how == QLatin1String("close"))
+                editor->close();
+            else
+                QTest::mouseClick(editor->btnCancel, Qt::LeftButton);
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY(SettingsStore::sync());
+        QCOMPARE(fileBytes(), before);
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("Count"), QStringLiteral("<absent>")),
+                 how == QLatin1String("fresh") ? QStringLiteral("<absent>") : QStringLiteral("3"));
+    }
+
+    void editInPlace_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("commitWithEnter");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("F2, Enter") << QStringLiteral(" nieuw ") << true << QStringLiteral(" nieuw ");
+        QTest::newRow("F2, then OK at once") << QStringLiteral("nieuw") << false << QStringLiteral("nieuw");
+        QTest::newRow("emptied keeps the text") << QString() << true << QStringLiteral("twee");
+    }
+
+    void editInPlace()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, commitWithEnter);
+        QFETCH(QString, stored);
+        storeList({QStringLiteral("een"), QStringLiteral("twee")});
+
+        frmEditMessages dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.ListView1->setFocus();
+        selectRow(dialog, 1);
+        QTest::keyClick(dialog.ListView1, Qt::Key_F2);
+        auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(line);
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Delete);
+        QTest::keyClicks(line, typed);
+        if (commitWithEnter) {
+            QTest::keyClick(line, Qt::Key_Return);
+            QVERIFY(dialog.isVisible()); // Enter ends the edit, not the dialog
+            QTRY_VERIFY(!dialog.ListView1->indexWidget(dialog.ListView1->currentIndex()));
+            QTRY_COMPARE(dialog.ListView1->topLevelItem(1)->text(0), stored);
+        }
+        dialog.btnOK->click();
+        QCOMPARE(onDisk(QStringLiteral("2")), stored);
+        QCOMPARE(onDisk(QStringLiteral("1")), QStringLiteral("een"));
+    }
+
+    void storeThatCannotBeWrittenKeepsTheDialogOpen()
+    {
+        // A folder where the file should be: every write fails, even as root.
+        const QString blocked = m_dir->filePath(QStringLiteral("blocked.conf"));
+        QVERIFY(QDir().mkpath(blocked));
+        SettingsStore::useFile(blocked);
+        // The list the program last knew of, which a failed OK must not replace.
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("Count"), QStringLiteral("1"));
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("1"), QStringLiteral("oud"));
+
+        frmEditMessages dialog;
+        dialog.show();
+        dialog.ListView1->setCurrentItem(dialog.ListView1->topLevelItem(0));
+        dialog.btnRemove->click();
+        m_prompter.answers << QStringLiteral("nieuw") << QStringLiteral("nog een");
+        dialog.btnAdd->click();
+        dialog.btnAdd->click();
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(m_prompter.messages.size(), 1);
+        QVERIFY(m_prompter.messages.first().contains(QLatin1String("could not be saved")));
+        QCOMPARE(itemTexts(dialog.ListView1), (QStringList{QStringLiteral("nieuw"), QStringLiteral("nog een")}));
+        // The note, reading the store after the dialog, still finds the earlier list.
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("Count"), QString()),
+                 QStringLiteral("1"));
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("1"), QString()), QStringLiteral("oud"));
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("2"), QStringLiteral("<absent>")),
+                 QStringLiteral("<absent>"));
+
+        QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void openedFromTheNote_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("countLine");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("OK") << true << QStringLiteral("(1 van de 1 berichten)") << QStringLiteral("drie");
+        QTest::newRow("Cancel") << false << QStringLiteral("(2 van de 3 berichten)") << QStringLiteral("twee");
+    }
+
+    void openedFromTheNote()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QString, countLine);
+        QFETCH(QString, message);
+        storeList({QStringLiteral("een"), QStringLiteral("twee"), QStringLiteral("drie")});
+        SettingsStore::Save(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("2"));
+
+        frmMain note;
+        note.Load();
+        QCOMPARE(note.labMessageCount->text(), QStringLiteral("(2 van de 3 berichten)"));
+        m_player.played.clear();
+
+        answerEditor([ok](frmEditMessages *editor) {
+            QCOMPARE(itemTexts(editor->ListView1),
+                     (QStringList{QStringLiteral("een"), QStringLiteral("twee"), QStringLiteral("drie")}));
+            for (int row : {0, 0}) {
+                editor->ListView1->setCurrentItem(editor->ListView1->topLevelItem(row));
+                QTest::mouseClick(editor->btnRemove, Qt::LeftButton);
+            }
+            QTest::mouseClick(ok ? editor->btnOK : editor->btnCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(note.btnEdit, Qt::LeftButton);
+
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(m_player.played, QStringList{QStringLiteral("Esmemop.wav")});
+        QCOMPARE(note.labMessageCount->text(), countLine);
+        QCOMPARE(note.labMessage->text(), message);
+    }
+};
+
+QTEST_MAIN(TestEditMessages)
+#include "tst_editmessages.moc"

@@ -1,0 +1,212 @@
+// The painted buttons of the note: what lights up as the pointer passes over
+// them, what sounds, and what a press on them does.
+#include "Recorders.h"
+#include "assets/Assets.h"
+#include "help/frmHelp.h"
+#include "note/frmMain.h"
+#include "platform/ProgramFolder.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+struct Spot
+{
+    const char *picture;
+    QPoint place;
+    const char *sound;
+};
+
+const QMap<QString, Spot> Spots = {
+    {"minbutton", {"minmover.png", {257, 44}, "xOpen.wav"}},
+    {"helpbutton", {"maxmover.png", {275, 52}, "xSelect1.wav"}},
+    {"closebutton", {"closemover.png", {296, 72}, "xSelect2.wav"}},
+    {"movebutton", {"movemover.png", {9, 160}, "wave(kort).wav"}},
+};
+
+QPoint centreOf(const QString &spot)
+{
+    const Spot &s = Spots[spot];
+    return QRect(s.place, Assets::pixmap(QLatin1String(s.picture)).size()).center();
+}
+
+void send(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+// Whether the note shows the picture's pixels in the rectangle at place.
+bool shows(const QImage &screen, const QImage &picture, QPoint place)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (screen.pixel(place.x() + x, place.y() + y) != picture.pixel(x, y))
+                return false;
+    return true;
+}
+
+} // namespace
+
+class TestNoteHotSpots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR));
+        QVERIFY2(!Assets::pixmap("note.png").isNull(), "the note picture is compiled in");
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        SettingsStore::useFile(m_dir->filePath(QStringLiteral("Notavo.conf")));
+    }
+
+    void cleanup() { SettingsStore::useFile(QString()); }
+
+    void pointerLightsUpEachSpot_data()
+    {
+        QTest::addColumn<QString>("spot");
+        for (const QString &spot : Spots.keys())
+            QTest::newRow(qPrintable(spot)) << spot;
+    }
+
+    void pointerLightsUpEachSpot()
+    {
+        QFETCH(QString, spot);
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        note.Load();
+        note.show();
+        const QImage bare = note.grab().toImage();
+        const Spot &s = Spots[spot];
+        const QImage highlight = Assets::pixmap(QLatin1String(s.picture)).toImage().convertToFormat(bare.format());
+
+        send(&note, QEvent::MouseMove, centreOf(spot));
+        QImage lit = note.grab().toImage();
+        QVERIFY(shows(lit, highlight, s.place));
+        QVERIFY(!shows(bare, highlight, s.place));
+        QCOMPARE(sounds.played, QStringList{QLatin1String(s.sound)});
+
+        // Moving inside the same spot changes nothing and plays nothing more.
+        send(&note, QEvent::MouseMove, centreOf(spot) + QPoint(1, 0));
+        QCOMPARE(sounds.played.size(), 1);
+
+        // Back onto the plain paper: the bare picture again, without a sound.
+        send(&note, QEvent::MouseMove, QPoint(120, 100));
+        QCOMPARE(note.grab().toImage(), bare);
+        QCOMPARE(sounds.played.size(), 1);
+    }
+
+    void straightFromOneSpotToAnother()
+    {
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        note.Load();
+        note.show();
+        send(&note, QEvent::MouseMove, centreOf("helpbutton"));
+        send(&note, QEvent::MouseMove, centreOf("closebutton"));
+        QCOMPARE(sounds.played, QStringList({"xSelect1.wav", "xSelect2.wav"}));
+        const QImage lit = note.grab().toImage();
+        const auto picture = [&](const char *name) {
+            return Assets::pixmap(QLatin1String(name)).toImage().convertToFormat(lit.format());
+        };
+        QVERIFY(shows(lit, picture("closemover.png"), Spots["closebutton"].place));
+        QVERIFY(!shows(lit, picture("maxmover.png"), Spots["helpbutton"].place));
+    }
+
+    void movesAreIgnoredWhileDragging()
+    {
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        note.Load();
+        note.show();
+        send(&note, QEvent::MouseButtonPress, QPoint(120, 100), Qt::LeftButton);
+        QVERIFY(note.Dragging);
+        send(&note, QEvent::MouseMove, centreOf("helpbutton"));
+        QVERIFY(sounds.played.isEmpty());
+        send(&note, QEvent::MouseButtonRelease, QPoint(120, 100), Qt::LeftButton);
+        QVERIFY(!note.Dragging);
+        QVERIFY(!note.Timer1->isActive());
+    }
+
+    void pressActs_data()
+    {
+        QTest::addColumn<QPoint>("where");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("drags");
+        QTest::addColumn<bool>("opensHelp");
+
+        QTest::newRow("move spot") << centreOf("movebutton") << Qt::LeftButton << true << false;
+        QTest::newRow("plain paper") << QPoint(120, 160) << Qt::LeftButton << true << false;
+        QTest::newRow("middle button on paper") << QPoint(120, 160) << Qt::MiddleButton << true << false;
+        QTest::newRow("help spot") << centreOf("helpbutton") << Qt::LeftButton << false << true;
+        QTest::newRow("help spot, middle button") << centreOf("helpbutton") << Qt::MiddleButton << false << true;
+    }
+
+    void pressActs()
+    {
+        QFETCH(QPoint, where);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, drags);
+        QFETCH(bool, opensHelp);
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        note.Load();
+        note.show();
+        send(&note, QEvent::MouseButtonPress, where, button);
+        QCOMPARE(note.Dragging, drags);
+        QCOMPARE(!note.helpWindow.isNull(), opensHelp);
+        if (opensHelp) {
+            QVERIFY(note.helpWindow->isVisible());
+            QVERIFY(note.helpWindow->Octl->source().toLocalFile().endsWith(QLatin1String("help/index.htm")));
+            note.helpWindow->close();
+        }
+        send(&note, QEvent::MouseButtonRelease, where, button);
+    }
+
+    void rightPressOpensTheMenuInsteadOfActing_data()
+    {
+        QTest::addColumn<QString>("spot");
+        for (const QString &spot : Spots.keys())
+            QTest::newRow(qPrintable(spot)) << spot;
+    }
+
+    void rightPressOpensTheMenuInsteadOfActing()
+    {
+        QFETCH(QString, spot);
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        note.Load();
+        note.show();
+        QWidget *popup = nullptr;
+        QTimer::singleShot(0, [&] {
+            popup = QApplication::activePopupWidget();
+            if (popup)
+                popup->close();
+        });
+        send(&note, QEvent::MouseButtonPress, centreOf(spot), Qt::RightButton);
+        QCOMPARE(popup, static_cast<QWidget *>(note.mnuPopUp));
+        QVERIFY(!note.Dragging);
+        QVERIFY(note.helpWindow.isNull());
+        QVERIFY(note.isVisible());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_MAIN(TestNoteHotSpots)
+#include "tst_notehotspots.moc"

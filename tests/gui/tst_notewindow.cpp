@@ -1,0 +1,194 @@
+// The note window as it first appears: its controls, its place on the screen,
+// the credit picture's few seconds and the window state kept between runs.
+#include "Recorders.h"
+#include "note/frmMain.h"
+#include "platform/ProgramFolder.h"
+#include "settings/SettingsStore.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestNoteWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR)); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        SettingsStore::useFile(m_dir->filePath(QStringLiteral("Notavo.conf")));
+    }
+
+    void cleanup() { SettingsStore::useFile(QString()); }
+
+    void controlsSitWhereTheNoteExpectsThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<bool>("shown");
+
+        QTest::newRow("count line") << "labMessageCount" << QRect(48, 40, 177, 17) << true;
+        QTest::newRow("message") << "labMessage" << QRect(33, 56, 192, 81) << true;
+        QTest::newRow("credit picture") << "picSplash" << QRect(33, 56, 192, 81) << true;
+        QTest::newRow("up") << "btnMoveUp" << QRect(224, 56, 17, 19) << true;
+        QTest::newRow("down") << "btnMoveDown" << QRect(224, 118, 17, 19) << true;
+        QTest::newRow("edit") << "btnEdit" << QRect(40, 136, 105, 19) << true;
+        QTest::newRow("keyboard sink") << "Picture1" << QRect(0, 0, 25, 25) << true;
+        QTest::newRow("icon image") << "Image1" << QRect(232, 0, 16, 16) << false;
+        QTest::newRow("minimise highlight") << "picMinMover" << QRect(136, 168, 17, 19) << false;
+        QTest::newRow("help highlight") << "picMaxMover" << QRect(152, 168, 22, 22) << false;
+        QTest::newRow("close highlight") << "picCloseMover" << QRect(176, 168, 13, 20) << false;
+        QTest::newRow("move highlight") << "picMoveMover" << QRect(192, 144, 65, 36) << false;
+    }
+
+    void controlsSitWhereTheNoteExpectsThem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(bool, shown);
+        frmMain note;
+        note.Load();
+        note.show();
+        auto *control = note.findChild<QWidget *>(name);
+        QVERIFY2(control, qPrintable(name));
+        QCOMPARE(control->geometry(), geometry);
+        QCOMPARE(control->isVisible(), shown);
+    }
+
+    void windowIsAFramelessTopmostNoteWithoutTaskbarButton()
+    {
+        frmMain note;
+        note.Load();
+        QCOMPARE(note.windowTitle(), QStringLiteral("Notavo"));
+        QCOMPARE(note.size(), QSize(320, 200));
+        const Qt::WindowFlags flags = note.windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+    }
+
+    void startsAtTheTopRightCorner()
+    {
+        frmMain note;
+        note.Load();
+        note.show();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(note.frameGeometry().right(), screen.right());
+        QCOMPARE(note.frameGeometry().top(), screen.top() - 30);
+    }
+
+    void labelsLookAsDesigned()
+    {
+        frmMain note;
+        QVERIFY(note.labMessageCount->font().italic());
+        QVERIFY(note.labMessage->font().bold());
+        QVERIFY(note.labMessage->wordWrap());
+        QCOMPARE(note.btnMoveUp->text(), QStringLiteral("5"));
+        QCOMPARE(note.btnMoveDown->text(), QStringLiteral("6"));
+        QCOMPARE(note.btnEdit->text(), QStringLiteral("Edit"));
+        QCOMPARE(note.btnEdit->palette().color(QPalette::Button), QColor(255, 255, 192));
+    }
+
+    void arrowButtonsShowTriangles()
+    {
+        frmMain note;
+        note.Load();
+        note.show();
+        // A dark triangle in the face: its tip is above its base for "up".
+        const QImage up = note.btnMoveUp->grab().toImage();
+        const QImage down = note.btnMoveDown->grab().toImage();
+        const auto darkRows = [](const QImage &img) {
+            QVector<int> widths;
+            for (int y = 0; y < img.height(); ++y) {
+                int dark = 0;
+                for (int x = 3; x < img.width() - 3; ++x)
+                    dark += qGray(img.pixel(x, y)) < 80;
+                if (dark)
+                    widths.append(dark);
+            }
+            return widths;
+        };
+        const QVector<int> upRows = darkRows(up);
+        const QVector<int> downRows = darkRows(down);
+        QVERIFY(upRows.size() >= 3);
+        QVERIFY(upRows.first() < upRows.last());
+        QVERIFY(downRows.size() >= 3);
+        QVERIFY(downRows.first() > downRows.last());
+    }
+
+    void tabOrderStartsAtTheKeyboardSink()
+    {
+        frmMain note;
+        note.Load();
+        note.show();
+        QCOMPARE(note.focusWidget(), static_cast<QWidget *>(note.Picture1));
+        QStringList order;
+        QWidget *w = note.Picture1;
+        do {
+            if (w->focusPolicy() & Qt::TabFocus && w->isVisible())
+                order << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != note.Picture1);
+        QCOMPARE(order, QStringList({"Picture1", "btnMoveUp", "btnMoveDown", "btnEdit", "picSplash"}));
+    }
+
+    void creditPictureCoversTheMessageForThreeSeconds()
+    {
+        double now = 1000.0;
+        frmMain note;
+        note.setClock([&now] { return now; });
+        note.Load();
+        note.show();
+        QVERIFY(note.picSplash->isVisible());
+
+        now = 1002.9;
+        QTest::qWait(250);
+        QVERIFY(note.picSplash->isVisible());
+
+        now = 1003.0;
+        QTRY_VERIFY_WITH_TIMEOUT(!note.picSplash->isVisible(), 1000);
+        // Nothing left to do: the timer rests, so an idle note never wakes.
+        QVERIFY(!note.Timer2->isActive());
+    }
+
+    void windowStateIsStoredAndRestored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<QString>("written");
+
+        QTest::newRow("absent") << QString() << false << "0";
+        QTest::newRow("normal") << "0" << false << "0";
+        QTest::newRow("minimised") << "1" << true << "1";
+        QTest::newRow("out of range") << "7" << false << "0";
+        QTest::newRow("not a number") << "abc" << false << "0";
+    }
+
+    void windowStateIsStoredAndRestored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, minimised);
+        QFETCH(QString, written);
+        if (!stored.isNull())
+            SettingsStore::Save("State", "Window", stored);
+        frmMain note;
+        note.Load();
+        note.show();
+        QCOMPARE(note.isMinimized(), minimised);
+        QCOMPARE(SettingsStore::Get("State", "Window", "absent"), written);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_MAIN(TestNoteWindow)
+#include "tst_notewindow.moc"

@@ -1,0 +1,283 @@
+#include "note/frmMain.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Sound.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// One key-down as the keyboard delivers it. Modifiers held come with the key,
+// without a key-down of their own (QTest::keyClick would add one for Shift).
+struct Stroke
+{
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    bool autoRepeat;
+};
+
+Stroke key(int k, const QString &text = QString(), Qt::KeyboardModifiers m = {})
+{
+    return {k, m, text, false};
+}
+
+QList<Stroke> letters(const QString &word)
+{
+    QList<Stroke> strokes;
+    for (QChar c : word) {
+        const Qt::KeyboardModifiers m = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        strokes << key(Qt::Key_A + (c.toUpper().unicode() - 'A'), QString(c), m);
+    }
+    return strokes;
+}
+
+QList<Stroke> repeated(const Stroke &stroke, int times)
+{
+    QList<Stroke> strokes;
+    for (int i = 0; i < times; ++i)
+        strokes << stroke;
+    return strokes;
+}
+
+void send(QWidget *target, const Stroke &s)
+{
+    QKeyEvent press(QEvent::KeyPress, s.key, s.modifiers, s.text, s.autoRepeat);
+    QApplication::sendEvent(target, &press);
+    if (!s.autoRepeat) {
+        QKeyEvent release(QEvent::KeyRelease, s.key, s.modifiers, s.text);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+class SilentPlayer : public SoundPlayer
+{
+public:
+    void play(const QString &) override {}
+};
+
+const QString Welcome = QStringLiteral("Welkom by Ruvelin\u00B4s Computer Notavo");
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Stroke>)
+
+class TestTypedKeys : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_file;
+    SilentPlayer m_player;
+
+    QString stored(const QString &section, const QString &key)
+    {
+        return SettingsStore::Get(section, key, QStringLiteral("<absent>"));
+    }
+
+    QString onDisk(const QString &path)
+    {
+        QSettings disk(m_file, QSettings::IniFormat);
+        return disk.value(path, QStringLiteral("<absent>")).toString();
+    }
+
+    void storeMessages(bool withCount)
+    {
+        if (withCount)
+            SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("Count"), QStringLiteral("3"));
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("1"), QStringLiteral("een"));
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("2"), QStringLiteral("twee"));
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("3"), QStringLiteral("drie"));
+        SettingsStore::Save(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("2"));
+        QVERIFY(SettingsStore::sync());
+    }
+
+    QWidget *target(frmMain &note, const QString &name)
+    {
+        if (name == QLatin1String("Picture1"))
+            return note.Picture1;
+        if (name == QLatin1String("picSplash"))
+            return note.picSplash;
+        return &note;
+    }
+
+    void expectWelcome(frmMain &note)
+    {
+        QCOMPARE(stored(QStringLiteral("Messages"), QStringLiteral("Count")), QStringLiteral("<absent>"));
+        QCOMPARE(note.labMessageCount->text(), QStringLiteral("(1 van de 1 berichten)"));
+        QCOMPARE(note.labMessage->text(), Welcome);
+        QCOMPARE(stored(QStringLiteral("State"), QStringLiteral("MessageIndex")), QStringLiteral("1"));
+        // Only the count goes; the texts stay for the editor to write over.
+        QCOMPARE(stored(QStringLiteral("Messages"), QStringLiteral("1")), QStringLiteral("een"));
+        QCOMPARE(stored(QStringLiteral("Messages"), QStringLiteral("3")), QStringLiteral("drie"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QList<Stroke>>();
+        ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR));
+        Sound::setPlayer(&m_player);
+    }
+
+    void cleanupTestCase()
+    {
+        SettingsStore::useFile(QString());
+        Sound::setPlayer(nullptr);
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_file = m_dir->filePath(QStringLiteral("Notavo.conf"));
+        SettingsStore::useFile(m_file);
+    }
+
+    void cleanup()
+    {
+        SettingsStore::useFile(QString());
+        m_dir.reset();
+    }
+
+    void commandWord_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QList<Stroke>>("strokes");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<QString>("tail"); // the end of the buffer afterwards
+
+        const QList<Stroke> zapall = letters(QStringLiteral("zapall"));
+        QTest::newRow("lower case on Picture1") << "Picture1" << zapall << true << "ZAPALL";
+        QTest::newRow("on the note itself") << "frmMain" << zapall << true << "ZAPALL";
+        QTest::newRow("on the credit picture") << "picSplash" << zapall << true << "ZAPALL";
+        QTest::newRow("mixed case ZaPaLl") << "Picture1" << letters(QStringLiteral("ZaPaLl")) << true << "ZAPALL";
+        QTest::newRow("after Caps Lock") << "Picture1"
+                                         << (QList<Stroke>{key(Qt::Key_CapsLock)} + letters(QStringLiteral("ZAPALL")))
+                                         << true << "\x14ZAPALL";
+        QTest::newRow("Shift between letters")
+            << "Picture1"
+            << (letters(QStringLiteral("za")) + QList<Stroke>{key(Qt::Key_Shift, {}, Qt::ShiftModifier)} +
+                letters(QStringLiteral("pall")))
+            << false << "ZA\x10PALL";
+        QTest::newRow("space between letters")
+            << "Picture1" << (letters(QStringLiteral("zap")) + QList<Stroke>{key(Qt::Key_Space, " ")} + letters("all"))
+            << false << "ZAP ALL";
+        QTest::newRow("a key without a code between letters")
+            << "Picture1"
+            << (letters(QStringLiteral("zap")) + QList<Stroke>{key(Qt::Key_unknown, QStringLiteral("\u00E9"))} +
+                letters("all"))
+            << false << "ZAP\uFFFDALL";
+        QTest::newRow("keypad 1 counts as a")
+            << "Picture1" << QList<Stroke>{key(Qt::Key_Z, "z"), key(Qt::Key_1, "1", Qt::KeypadModifier),
+                                           key(Qt::Key_P, "p"), key(Qt::Key_1, "1", Qt::KeypadModifier),
+                                           key(Qt::Key_L, "l"), key(Qt::Key_L, "l")}
+            << true << "ZaPaLL";
+        QTest::newRow("F1 counts as p") << "Picture1"
+                                        << (letters(QStringLiteral("za")) + QList<Stroke>{key(Qt::Key_F1)} +
+                                            letters(QStringLiteral("all")))
+                                        << true << "ZApALL";
+        QTest::newRow("digit 1 is not a")
+            << "Picture1"
+            << (letters(QStringLiteral("z")) + QList<Stroke>{key(Qt::Key_1, "1")} + letters(QStringLiteral("pall")))
+            << false << "Z1PALL";
+        QTest::newRow("held L repeats") << "Picture1"
+                                        << (letters(QStringLiteral("zapal")) +
+                                            QList<Stroke>{{Qt::Key_L, {}, "l", true}})
+                                        << true << "ZAPALL";
+        QTest::newRow("word across the cut")
+            << "Picture1" << (repeated(key(Qt::Key_X, "x"), 97) + letters(QStringLiteral("zapall"))) << true
+            << "ZAPALL";
+        QTest::newRow("only part of the word") << "Picture1" << letters(QStringLiteral("zapal")) << false << "ZAPAL";
+    }
+
+    void commandWord()
+    {
+        QFETCH(QString, where);
+        QFETCH(QList<Stroke>, strokes);
+        QFETCH(bool, runs);
+        QFETCH(QString, tail);
+        storeMessages(true);
+
+        frmMain note;
+        note.Load();
+        note.show();
+        QCOMPARE(note.labMessageCount->text(), QStringLiteral("(2 van de 3 berichten)"));
+
+        QWidget *receiver = target(note, where);
+        for (const Stroke &s : strokes) {
+            send(receiver, s);
+            QVERIFY(note.TypedKeys.size() <= 100);
+        }
+        QVERIFY2(note.TypedKeys.endsWith(tail), qPrintable(note.TypedKeys.right(10)));
+        QCOMPARE(int(note.TypedKeys.size()), qMin(int(strokes.size()), 100));
+
+        if (runs) {
+            expectWelcome(note);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(SettingsStore::sync());
+            QCOMPARE(onDisk(QStringLiteral("Messages/Count")), QStringLiteral("<absent>"));
+            QCOMPARE(onDisk(QStringLiteral("Messages/2")), QStringLiteral("twee"));
+        } else {
+            QCOMPARE(stored(QStringLiteral("Messages"), QStringLiteral("Count")), QStringLiteral("3"));
+            QCOMPARE(note.labMessageCount->text(), QStringLiteral("(2 van de 3 berichten)"));
+            QCOMPARE(note.labMessage->text(), QStringLiteral("twee"));
+        }
+    }
+
+    void typingWithNoCountStored()
+    {
+        storeMessages(false);
+        frmMain note;
+        note.Load();
+        for (const Stroke &s : letters(QStringLiteral("zapall")))
+            send(note.Picture1, s);
+        expectWelcome(note);
+    }
+
+    // Each typing of the word runs the command once: the key after it does not
+    // run it again, typing the word again does.
+    void runsOncePerTyping()
+    {
+        storeMessages(true);
+        frmMain note;
+        note.Load();
+        for (const Stroke &s : letters(QStringLiteral("zapall")))
+            send(note.Picture1, s);
+        expectWelcome(note);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The editor saves a list of one.
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("Count"), QStringLiteral("1"));
+        send(note.Picture1, key(Qt::Key_X, "x"));
+        QCOMPARE(stored(QStringLiteral("Messages"), QStringLiteral("Count")), QStringLiteral("1"));
+
+        for (const Stroke &s : letters(QStringLiteral("zapall")))
+            send(note.Picture1, s);
+        expectWelcome(note);
+    }
+
+    // Tab moves the focus on from the keyboard sink instead of being typed.
+    void tabIsNotTyped()
+    {
+        storeMessages(true);
+        frmMain note;
+        note.Load();
+        send(note.Picture1, key(Qt::Key_Tab));
+        QVERIFY(note.TypedKeys.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestTypedKeys)
+#include "tst_typedkeys.moc"
