@@ -1,13 +1,22 @@
 // The point test and the region of one shape.
+#include "shapes/PolygonRegion.h"
 #include "shapes/ShapeFile.h"
 #include "shapes/clsVorm.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QPoint>
+#include <QPolygon>
+#include <QRandomGenerator>
 #include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <vector>
 
 class TestVorm : public QObject
 {
@@ -24,6 +33,9 @@ private slots:
     void region();
     void regionTooFewCorners_data();
     void regionTooFewCorners();
+    void regionMatchesQtPolygonRegion_data();
+    void regionMatchesQtPolygonRegion();
+    void tallRegionIsQuick();
 
 private:
     // A shape loaded from a file holding these client corners.
@@ -66,6 +78,28 @@ QList<QPoint> comb()
         corners << QPoint(4 * t, 0) << QPoint(4 * t + 2, 0) << QPoint(4 * t + 2, 5) << QPoint(4 * t + 4, 5);
     corners << QPoint(48, 10);
     return corners;
+}
+
+// The pixels of a region as merged spans per row, whatever rectangles make it
+// up: QRegion sometimes splits a row of a polygon into two bands.
+QMap<int, QList<QPair<int, int>>> pixelRows(const QRegion &region)
+{
+    QMap<int, QList<QPair<int, int>>> rows;
+    for (const QRect &r : region)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            rows[y].append({r.left(), r.right() + 1});
+    for (auto &spans : rows) {
+        std::sort(spans.begin(), spans.end());
+        QList<QPair<int, int>> merged;
+        for (const auto &s : spans) {
+            if (!merged.isEmpty() && merged.last().second >= s.first)
+                merged.last().second = std::max(merged.last().second, s.second);
+            else
+                merged.append(s);
+        }
+        spans = merged;
+    }
+    return rows;
 }
 
 } // namespace
@@ -223,6 +257,71 @@ void TestVorm::regionTooFewCorners()
     shape.Laad(path);
     QVERIFY(shape.CreatePolygonRegion(clsVorm::FillAlternate).isEmpty());
     QVERIFY(shape.CreatePolygonRegion(clsVorm::FillWinding).isEmpty());
+}
+
+void TestVorm::regionMatchesQtPolygonRegion_data()
+{
+    QTest::addColumn<int>("maxCorners");
+    QTest::addColumn<int>("span");
+    QTest::addColumn<int>("rounds");
+
+    QTest::newRow("few corners, small") << 5 << 12 << 400;
+    QTest::newRow("many corners, small") << 30 << 16 << 400;
+    QTest::newRow("few corners, wide") << 6 << 400 << 100;
+    QTest::newRow("many corners, wide") << 101 << 300 << 40;
+}
+
+void TestVorm::regionMatchesQtPolygonRegion()
+{
+    QFETCH(int, maxCorners);
+    QFETCH(int, span);
+    QFETCH(int, rounds);
+
+    // Random polygons, self-crossing ones included, for both fill rules: the
+    // window mask must be exactly the region QRegion makes of the polygon.
+    QRandomGenerator random(20240611u + quint32(maxCorners * 1000 + span));
+    for (int round = 0; round < rounds; ++round) {
+        const int count = 3 + int(random.bounded(maxCorners - 2));
+        std::vector<ShapePoint> corners(static_cast<size_t>(count));
+        QPolygon polygon;
+        for (ShapePoint &p : corners) {
+            p.X = int(random.bounded(2 * span + 1)) - span;
+            // Some rows shared by several corners, some edges flat.
+            p.Y = random.bounded(4) == 0 ? corners.front().Y : int(random.bounded(2 * span + 1)) - span;
+            polygon << QPoint(p.X, p.Y);
+        }
+        for (const bool winding : {false, true}) {
+            const QRegion expected(polygon, winding ? Qt::WindingFill : Qt::OddEvenFill);
+            const QRegion actual = PolygonRegion::make(corners.data(), count, winding);
+            if (pixelRows(actual) != pixelRows(expected))
+                qWarning() << "polygon" << polygon << "winding" << winding;
+            QCOMPARE(pixelRows(actual), pixelRows(expected));
+        }
+    }
+}
+
+void TestVorm::tallRegionIsQuick()
+{
+    // A zigzag 65,535 rows tall crossing itself on every row: QRegion's own
+    // polygon constructor takes hours over it.
+    QList<QPoint> corners;
+    for (int i = 0; i < 50; ++i)
+        corners << QPoint(i * 600 - 15000, i % 2 ? 32767 : -32768);
+    corners << QPoint(32767, 0);
+    clsVorm shape;
+    load(shape, corners);
+
+    QElapsedTimer timer;
+    timer.start();
+    const QRegion region = shape.CreatePolygonRegion(clsVorm::FillAlternate);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+    QVERIFY(region.rectCount() > 65000);
+    // Rows -32767 to 32766: the top corners give only empty spans, the bottom
+    // row of an edge is never drawn.
+    QCOMPARE(region.boundingRect().top(), -32767);
+    QCOMPARE(region.boundingRect().bottom(), 32766);
+    QVERIFY(region.contains(QPoint(-14999, -32700)));
+    QVERIFY(!region.contains(QPoint(-14000, -32700)));
 }
 
 QTEST_GUILESS_MAIN(TestVorm)
