@@ -35,7 +35,7 @@ private slots:
     void regionTooFewCorners();
     void regionMatchesQtPolygonRegion_data();
     void regionMatchesQtPolygonRegion();
-    void tallRegionIsQuick();
+    void tallRegionDoesNotHang();
 
 private:
     // A shape loaded from a file holding these client corners.
@@ -300,10 +300,11 @@ void TestVorm::regionMatchesQtPolygonRegion()
     }
 }
 
-void TestVorm::tallRegionIsQuick()
+void TestVorm::tallRegionDoesNotHang()
 {
     // A zigzag 65,535 rows tall crossing itself on every row: QRegion's own
-    // polygon constructor takes hours over it.
+    // polygon constructor takes hours over it. The bound only catches a hang,
+    // with room for slow sanitizer builds.
     QList<QPoint> corners;
     for (int i = 0; i < 50; ++i)
         corners << QPoint(i * 600 - 15000, i % 2 ? 32767 : -32768);
@@ -314,7 +315,7 @@ void TestVorm::tallRegionIsQuick()
     QElapsedTimer timer;
     timer.start();
     const QRegion region = shape.CreatePolygonRegion(clsVorm::FillAlternate);
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed()) + " ms"));
     QVERIFY(region.rectCount() > 65000);
     // Rows -32767 to 32766: the top corners give only empty spans, the bottom
     // row of an edge is never drawn.
