@@ -103,6 +103,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -144,6 +145,7 @@ private:
     void mnuInfo_Click();
     void UCTrayIcon1_Restore();
     void UCTrayIcon1_Menu();
+    bool bringModalForward();
 
     // frmMain_keys.cpp
     void keyDown(int keyCode);

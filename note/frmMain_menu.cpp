@@ -7,66 +7,129 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Sound.h"
 #include "platform/TrayIcon.h"
+#include "settings/SettingsStore.h"
 #include "settings/modRegistry.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QShowEvent>
 
 void frmMain::setUpTrayIcon()
 {
     UCTrayIcon1->setIcon(Image1);
     UCTrayIcon1->setToolTip(QStringLiteral("Notavo"));
-    connect(UCTrayIcon1, &TrayIcon::restoreRequested, this, &frmMain::UCTrayIcon1_Restore);
-    connect(UCTrayIcon1, &TrayIcon::menuRequested, this, &frmMain::UCTrayIcon1_Menu);
+    connect(UCTrayIcon1, &TrayIcon::restoreRequested, this, &frmMain::UCTrayIcon1_Restore, Qt::UniqueConnection);
+    connect(UCTrayIcon1, &TrayIcon::menuRequested, this, &frmMain::UCTrayIcon1_Menu, Qt::UniqueConnection);
 }
 
-void frmMain::openPopupMenu() { mnuPopUp->exec(QCursor::pos()); }
+void frmMain::openPopupMenu()
+{
+    mnuPopUp->exec(QCursor::pos());
+}
 
 void frmMain::showHelp(const QString &page)
 {
     if (!helpWindow) {
         helpWindow = new frmHelp();
-        connect(helpWindow, &frmHelp::leaveRequested, this, &frmMain::LeaveCommand);
+        // Queued: a page's title command must not take the window down while
+        // the view that reported the title is still handling its event.
+        connect(helpWindow, &frmHelp::leaveRequested, this, &frmMain::LeaveCommand, Qt::QueuedConnection);
+        // The window has no parent (it keeps its own taskbar button), so it
+        // goes with the note explicitly.
+        connect(this, &QObject::destroyed, helpWindow, [window = helpWindow.data()] { delete window; });
     }
+    helpWindow->setWindowState(helpWindow->windowState() & ~Qt::WindowMinimized);
     helpWindow->show();
+    helpWindow->raise();
+    helpWindow->activateWindow();
     helpWindow->Navigate(ProgramFolder::file(QStringLiteral("help/") + page));
 }
 
-void frmMain::mnuBewerkBerichten_Click() { btnEdit_Click(); }
+void frmMain::mnuBewerkBerichten_Click()
+{
+    btnEdit_Click();
+}
 
-void frmMain::mnuHelp_Click() { showHelp(QStringLiteral("index.htm")); }
+void frmMain::mnuHelp_Click()
+{
+    showHelp(QStringLiteral("index.htm"));
+}
 
-void frmMain::mnuInfo_Click() { showHelp(QStringLiteral("info.htm")); }
+void frmMain::mnuInfo_Click()
+{
+    showHelp(QStringLiteral("info.htm"));
+}
 
 void frmMain::minimiseToTray()
 {
+    // Without a notification area nothing could bring a hidden note back (it
+    // has no taskbar button either), so it stays where it is.
+    if (!TrayIcon::isAvailable())
+        return;
     setWindowState(windowState() | Qt::WindowMinimized);
     hide();
 }
 
+void frmMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A note stored as minimised would start out of reach without a tray.
+    if (!event->spontaneous() && (windowState() & Qt::WindowMinimized) && !TrayIcon::isAvailable())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+}
+
 void frmMain::LeaveCommand()
 {
-    if (helpWindow)
+    if (helpWindow) {
+        // Deleted from the event loop (WA_DeleteOnClose); forgotten now so
+        // nothing reuses a closing window.
         helpWindow->close();
-    if (!Dialogs::askYesNo(this, QStringLiteral("Are you sure you don't want to use Notavo anymore?"), QStringLiteral("Notavo")))
+        helpWindow = nullptr;
+    }
+    if (!Dialogs::askYesNo(this, QStringLiteral("Are you sure you don't want to use Notavo anymore?"),
+                           QStringLiteral("Notavo")))
         return;
     modRegistry::ClearAutostart();
+    // The process ends without asking any window, so what was saved goes to
+    // disk now, and the icon leaves the tray.
+    SettingsStore::sync();
     UCTrayIcon1->hide();
     m_exit();
 }
 
+bool frmMain::bringModalForward()
+{
+    // While the editor or a question is open the note takes no input; a click
+    // on the tray icon shows the user what is waiting for an answer.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    modal->raise();
+    modal->activateWindow();
+    return true;
+}
+
 void frmMain::UCTrayIcon1_Restore()
 {
+    if (bringModalForward())
+        return;
     show();
     setWindowState(Qt::WindowNoState);
     Module1::SetTopmost(this, true);
     activateWindow();
     Picture1->setFocus();
-    releaseMouse();
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
     Sound::play(QStringLiteral("newalert.wav"));
     setSplashFor(1);
 }
 
-void frmMain::UCTrayIcon1_Menu() { openPopupMenu(); }
+void frmMain::UCTrayIcon1_Menu()
+{
+    if (bringModalForward())
+        return;
+    openPopupMenu();
+}

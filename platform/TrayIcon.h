@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
+
+#include <functional>
 
 class QLabel;
 class QSystemTrayIcon;
@@ -24,8 +27,11 @@ public:
     void setToolTip(const QString &text);
     void hide();
 
-    // Whether the desktop has a notification area right now.
+    // Whether the desktop has a notification area right now. The icon shows
+    // up by itself when a notification area appears later.
     static bool isAvailable();
+    // Tests decide what isAvailable() answers; an empty probe asks the desktop.
+    static void setAvailabilityProbe(std::function<bool()> probe);
 
 signals:
     void restoreRequested();
@@ -33,4 +39,5 @@ signals:
 
 private:
     QSystemTrayIcon *m_icon = nullptr;
+    QElapsedTimer m_lastTrigger;
 };

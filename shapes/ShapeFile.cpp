@@ -117,7 +117,12 @@ ReadResult read(const QString &path, int maxCorners)
     // Shape files are a few hundred bytes; a huge file is not a shape file,
     // but the reader only ever needs its first lines.
     constexpr qint64 limit = 1 << 20;
-    return parse(file.read(limit), maxCorners);
+    QByteArray bytes = file.read(limit);
+    // A line cut at the limit would read as another number: stop at the last
+    // whole line instead, which reads as an early end there.
+    if (!file.atEnd())
+        bytes.truncate(bytes.lastIndexOf('\r') + 1);
+    return parse(bytes, maxCorners);
 }
 
 QByteArray format(const QVector<ShapePoint> &corners)

@@ -1,0 +1,67 @@
+#include "help/HelpBrowser.h"
+
+#include "help/ExternalLinks.h"
+
+#include <QFileInfo>
+
+HelpBrowser::HelpBrowser(QWidget *parent) : QTextBrowser(parent)
+{
+    // Links are followed here, not by QTextBrowser, which would hand some
+    // of them to the desktop by itself.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { setSource(url); });
+
+    connect(this, qOverload<const QUrl &>(&QTextBrowser::highlighted), this, [this](const QUrl &url) {
+        reportStatus(url.isEmpty() ? QString() : url.toDisplayString(QUrl::PreferLocalFile));
+    });
+    connect(this, &QTextBrowser::sourceChanged, this, &HelpBrowser::pageChanged);
+}
+
+bool HelpBrowser::isLocal(const QUrl &url)
+{
+    return url.isRelative() || url.isLocalFile() || url.scheme() == QLatin1String("qrc");
+}
+
+void HelpBrowser::doSetSource(const QUrl &name, QTextDocument::ResourceType type)
+{
+    if (!isLocal(name)) {
+        ExternalLinks::open(name);
+        return;
+    }
+    QTextBrowser::doSetSource(name, type);
+}
+
+QVariant HelpBrowser::loadResource(int type, const QUrl &name)
+{
+    // Pictures or style sheets on another host would tell it who reads
+    // which page: they stay away.
+    if (!isLocal(name))
+        return {};
+    QVariant data = QTextBrowser::loadResource(type, name);
+    if (type == QTextDocument::HtmlResource && !data.isValid()) {
+        const QString path = name.isLocalFile() ? name.toLocalFile() : name.toString();
+        data = QStringLiteral("<html><head><title>Page not found</title></head><body>"
+                              "<h3>Page not found</h3><p>This help page could not be opened:</p>"
+                              "<p><tt>%1</tt></p></body></html>")
+                   .arg(path.toHtmlEscaped());
+    }
+    return data;
+}
+
+void HelpBrowser::reportStatus(const QString &text)
+{
+    m_linkShown = !text.isEmpty();
+    emit objectEvent(QStringLiteral("StatusTextChange"), {text});
+}
+
+void HelpBrowser::pageChanged()
+{
+    // The link that was under the pointer belonged to the page that went.
+    if (m_linkShown)
+        reportStatus(QString());
+    QString title = documentTitle();
+    if (title.isEmpty())
+        title = QFileInfo(source().path()).fileName();
+    emit objectEvent(QStringLiteral("TitleChange"), {title});
+}

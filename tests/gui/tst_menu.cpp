@@ -1,0 +1,458 @@
+#include "LinkClick.h"
+#include "help/ExternalLinks.h"
+#include "help/HelpBrowser.h"
+#include "help/frmHelp.h"
+#include "note/frmMain.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Sound.h"
+#include "platform/TrayIcon.h"
+#include "settings/SettingsStore.h"
+#include "settings/modRegistry.h"
+#include "shapes/ShapeFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+class FakePrompter : public Dialogs::Prompter
+{
+public:
+    bool answer = false;
+    QStringList questions; // "title|text"
+    std::function<void()> onAsk;
+
+    void message(QWidget *, const QString &text, const QString &title) override
+    {
+        questions << title + QLatin1Char('|') + text;
+    }
+    bool askYesNo(QWidget *, const QString &text, const QString &title) override
+    {
+        questions << title + QLatin1Char('|') + text;
+        if (onAsk)
+            onAsk();
+        return answer;
+    }
+    QString inputText(QWidget *, const QString &, const QString &) override { return {}; }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+};
+
+class RecordingPlayer : public SoundPlayer
+{
+public:
+    QStringList played;
+    void play(const QString &fileName) override { played << fileName; }
+};
+
+const QString LeaveQuestion = QStringLiteral("Notavo|Are you sure you don't want to use Notavo anymore?");
+
+// Runs check on the open pop-up menu (or on none) from inside its modal loop,
+// then closes whatever popup is open, so a failed check never blocks the test.
+struct MenuProbe
+{
+    bool ran = false;
+    QWidget *popup = nullptr;
+    QPoint topLeft;
+
+    void arm()
+    {
+        QTimer::singleShot(50, [this] {
+            ran = true;
+            popup = QApplication::activePopupWidget();
+            if (popup) {
+                topLeft = popup->geometry().topLeft();
+                popup->close();
+            }
+        });
+    }
+};
+
+QVector<ShapePoint> square(int left, int top, int size)
+{
+    return {{left, top}, {left + size, top}, {left + size, top + size}, {left, top + size}};
+}
+
+} // namespace
+
+class TestMenu : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakePrompter m_prompter;
+    RecordingPlayer m_player;
+    QTemporaryDir m_store;
+    int m_exits = 0;
+    double m_now = 1000.0;
+
+    // Start-up as the program runs it, with the exit and the clock in hand.
+    void prepare(frmMain &note)
+    {
+        note.setExitHandler([this] { ++m_exits; });
+        note.setClock([this] { return m_now; });
+        note.Load();
+    }
+
+    void showNote(frmMain &note)
+    {
+        note.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&note));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR));
+        Dialogs::setPrompter(&m_prompter);
+        Sound::setPlayer(&m_player);
+        ExternalLinks::setOpener([](const QUrl &) { return true; });
+    }
+
+    void init()
+    {
+        ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR));
+        SettingsStore::useFile(m_store.filePath(QStringLiteral("%1.conf").arg(QTest::currentTestFunction())));
+        TrayIcon::setAvailabilityProbe({});
+        m_prompter = FakePrompter();
+        m_player.played.clear();
+        m_exits = 0;
+    }
+
+    void cleanup()
+    {
+        // Nothing of one test may answer in the next.
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void menuItems()
+    {
+        frmMain note;
+        QCOMPARE(note.mnuPopUp->objectName(), QStringLiteral("mnuPopUp"));
+        QCOMPARE(note.mnuPopUp->title(), QStringLiteral("PopUp"));
+        const QList<QAction *> items = note.mnuPopUp->actions();
+        QCOMPARE(items.size(), 5);
+        const char *names[] = {"mnuBewerkBerichten", "mnuHelp", "mnuInfo", "mnuSep", "mnuQuit"};
+        const QString texts[] = {QStringLiteral("Edit messages"), QStringLiteral("Help"), QStringLiteral("Info"),
+                                 QString(), QStringLiteral("No longer use program")};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(items[i]->objectName(), QLatin1String(names[i]));
+            QCOMPARE(items[i]->isSeparator(), i == 3);
+            QCOMPARE(items[i]->text(), texts[i]);
+            QVERIFY(items[i]->shortcut().isEmpty());
+            QVERIFY(!items[i]->isCheckable());
+            QVERIFY(items[i]->isEnabled());
+        }
+    }
+
+    void rightPressOpensMenuAtPointer_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("note") << "frmMain" << QPoint(150, 180);
+        QTest::newRow("count line") << "labMessageCount" << QPoint(10, 5);
+        QTest::newRow("message") << "labMessage" << QPoint(20, 20);
+        QTest::newRow("credit picture") << "picSplash" << QPoint(20, 20);
+    }
+
+    void rightPressOpensMenuAtPointer()
+    {
+        QFETCH(QString, target);
+        QFETCH(QPoint, at);
+        frmMain note;
+        prepare(note);
+        showNote(note);
+        note.move(100, 100); // room for the whole menu right of the pointer
+        QWidget *widget =
+            target == note.objectName() ? static_cast<QWidget *>(&note) : note.findChild<QWidget *>(target);
+        QVERIFY(widget);
+        QVERIFY(widget->isVisible());
+        const QPoint global = widget->mapToGlobal(at);
+        QCursor::setPos(global);
+
+        MenuProbe probe;
+        probe.arm();
+        QTest::mousePress(widget, Qt::RightButton, {}, at);
+        // The press returned only after the menu had closed: it was modal.
+        QVERIFY(probe.ran);
+        QCOMPARE(probe.popup, note.mnuPopUp);
+        QCOMPARE(probe.topLeft, global);
+        QTest::mouseRelease(widget, Qt::RightButton, {}, at);
+        QVERIFY(!note.Dragging);
+    }
+
+    void trayMenuEventOpensMenuAtPointer()
+    {
+        frmMain note;
+        prepare(note);
+        note.hide();
+        const QPoint global(400, 300);
+        QCursor::setPos(global);
+        MenuProbe probe;
+        probe.arm();
+        emit note.UCTrayIcon1->menuRequested(global);
+        QVERIFY(probe.ran);
+        QCOMPARE(probe.popup, note.mnuPopUp);
+        QCOMPARE(probe.topLeft, global);
+    }
+
+    void helpThenInfoReuseOneWindow()
+    {
+        frmMain note;
+        prepare(note);
+        note.mnuHelp->trigger();
+        QPointer<frmHelp> help = note.helpWindow;
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QVERIFY(!help->isModal());
+        QCOMPARE(help->windowTitle(), QStringLiteral("Notavo Help"));
+        QCOMPARE(help->Octl->source().fileName(), QStringLiteral("index.htm"));
+
+        note.mnuInfo->trigger();
+        QCOMPARE(note.helpWindow, help);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                               [](QWidget *w) { return w->objectName() == QLatin1String("frmHelp"); }),
+                 1);
+        QCOMPARE(help->windowTitle(), QStringLiteral("About Notavo"));
+        QCOMPARE(help->Octl->source().fileName(), QStringLiteral("info.htm"));
+        help->close();
+    }
+
+    void closingUnloadsTheHelpWindow()
+    {
+        frmMain note;
+        prepare(note);
+        note.mnuInfo->trigger();
+        QPointer<frmHelp> first = note.helpWindow;
+        QVERIFY(first);
+        first->close();
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(!note.helpWindow);
+
+        // A fresh window: it starts as "Hulp" until the page's title comes.
+        note.mnuHelp->trigger();
+        QVERIFY(note.helpWindow);
+        QCOMPARE(note.helpWindow->windowTitle(), QStringLiteral("Notavo Help"));
+        note.helpWindow->close();
+        QTRY_VERIFY(!note.helpWindow);
+        frmHelp fresh;
+        QCOMPARE(fresh.windowTitle(), QStringLiteral("Hulp"));
+    }
+
+    void leaveCommand_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("helpOpen");
+        QTest::newRow("no, help open") << false << true;
+        QTest::newRow("no, help closed") << false << false;
+        QTest::newRow("yes, help open") << true << true;
+        QTest::newRow("yes, help closed") << true << false;
+    }
+
+    void leaveCommand()
+    {
+        QFETCH(bool, yes);
+        QFETCH(bool, helpOpen);
+        const QString autostart = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/Notavo.desktop");
+        QFile::remove(autostart);
+        modRegistry::RegisterAutostart("/opt/notavo/notavo");
+        const bool backend = QFile::exists(autostart);
+
+        frmMain note;
+        prepare(note);
+        showNote(note);
+        SettingsStore::Save(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("3"));
+        if (helpOpen)
+            note.mnuHelp->trigger();
+        QPointer<frmHelp> help = note.helpWindow;
+        QCOMPARE(bool(help), helpOpen);
+
+        bool helpShownAtQuestion = true;
+        m_prompter.onAsk = [&] { helpShownAtQuestion = help && help->isVisible(); };
+        m_prompter.answer = yes;
+        note.mnuQuit->trigger();
+
+        QCOMPARE(m_prompter.questions, QStringList{LeaveQuestion});
+        QVERIFY(!helpShownAtQuestion);
+        QVERIFY(!note.helpWindow);
+        QTRY_VERIFY(help.isNull());
+        QCOMPARE(m_exits, yes ? 1 : 0);
+        QVERIFY(note.isVisible());
+        if (yes) {
+            // Saved values reached the disk before the end.
+            QSettings onDisk(SettingsStore::fileName(), QSettings::IniFormat);
+            QCOMPARE(onDisk.value(QStringLiteral("State/MessageIndex")).toString(), QStringLiteral("3"));
+        }
+        if (backend) {
+            QFile entry(autostart);
+            QVERIFY(entry.open(QIODevice::ReadOnly));
+            QCOMPARE(entry.readAll().contains("Hidden=true"), yes);
+        } else {
+            qInfo("no autostart backend here: the exit handler stands for the end");
+        }
+    }
+
+    void pageTitleCommandClosesThenAsks()
+    {
+        frmMain note;
+        prepare(note);
+        showNote(note);
+        note.mnuInfo->trigger();
+        QPointer<frmHelp> help = note.helpWindow;
+        QVERIFY(help);
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+
+        QString captionAtQuestion;
+        bool helpShownAtQuestion = true;
+        m_prompter.onAsk = [&] {
+            helpShownAtQuestion = help && help->isVisible();
+            captionAtQuestion = help ? help->windowTitle() : QStringLiteral("(gone)");
+        };
+        m_prompter.answer = false;
+        QVERIFY(clickLink(help->Octl, QStringLiteral("nolongeruse.htm")));
+
+        QTRY_COMPARE(m_prompter.questions, QStringList{LeaveQuestion});
+        QCOMPARE(captionAtQuestion, QStringLiteral("CMD_NOLONGERUSE"));
+        QVERIFY(!helpShownAtQuestion);
+        QTRY_VERIFY(help.isNull());
+        QCOMPARE(m_exits, 0);
+        QVERIFY(note.isVisible());
+
+        // Answering Yes from the page ends the program.
+        note.mnuHelp->trigger();
+        help = note.helpWindow;
+        m_prompter.answer = true;
+        help->Navigate(ProgramFolder::file(QStringLiteral("help/nolongeruse.htm")));
+        QTRY_COMPARE(m_exits, 1);
+        QTRY_VERIFY(help.isNull());
+    }
+
+    void restoreEvent()
+    {
+        TrayIcon::setAvailabilityProbe([] { return true; });
+        frmMain note;
+        prepare(note);
+        showNote(note);
+        m_now += frmMain::SplashSeconds; // the start-up credit picture goes
+        QTRY_VERIFY(!note.picSplash->isVisible());
+        note.setWindowState(Qt::WindowMinimized);
+        note.hide();
+        m_player.played.clear();
+
+        emit note.UCTrayIcon1->restoreRequested();
+        QVERIFY(note.isVisible());
+        QVERIFY(!(note.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
+        QCOMPARE(m_player.played, QStringList{QStringLiteral("newalert.wav")});
+        QCOMPARE(note.SplashUntil, m_now + 1);
+        QTRY_VERIFY(note.picSplash->isVisible());
+        // Typed keys go to Picture1 once the note is the active window.
+        QCOMPARE(note.focusWidget(), note.Picture1);
+        QCOMPARE(SettingsStore::Get(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("?")),
+                 QStringLiteral("0"));
+        m_now += 1.0;
+        QTRY_VERIFY(!note.picSplash->isVisible());
+
+        // Again while already shown: the same steps run.
+        emit note.UCTrayIcon1->restoreRequested();
+        QCOMPARE(m_player.played.size(), 2);
+        QTRY_VERIFY(note.picSplash->isVisible());
+    }
+
+    void trayEventsWhileModalGoToIt()
+    {
+        TrayIcon::setAvailabilityProbe([] { return true; });
+        frmMain note;
+        prepare(note);
+        note.hide();
+        QDialog question;
+        question.setWindowModality(Qt::ApplicationModal);
+        question.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&question));
+        QCOMPARE(QApplication::activeModalWidget(), &question);
+
+        emit note.UCTrayIcon1->restoreRequested();
+        QVERIFY(!note.isVisible());
+        QVERIFY(m_player.played.isEmpty());
+
+        MenuProbe probe;
+        probe.arm();
+        emit note.UCTrayIcon1->menuRequested(QPoint(10, 10));
+        QTRY_VERIFY(probe.ran);
+        QCOMPARE(probe.popup, nullptr);
+        QTRY_COMPARE(QApplication::activeWindow(), &question);
+    }
+
+    void hideHotSpots_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<QPoint>("press");
+        QTest::newRow("minimise, tray") << true << QPoint(265, 50);
+        QTest::newRow("close, tray") << true << QPoint(300, 80);
+        QTest::newRow("minimise, no tray") << false << QPoint(265, 50);
+        QTest::newRow("close, no tray") << false << QPoint(300, 80);
+    }
+
+    void hideHotSpots()
+    {
+        QFETCH(bool, tray);
+        QFETCH(QPoint, press);
+        QTemporaryDir folder;
+        QVERIFY(ShapeFile::write(folder.filePath(QStringLiteral("menuskin_minbutton.dat")), square(258, 44, 14)));
+        QVERIFY(ShapeFile::write(folder.filePath(QStringLiteral("menuskin_closebutton.dat")), square(294, 72, 14)));
+        ProgramFolder::setPath(folder.path());
+        TrayIcon::setAvailabilityProbe([tray] { return tray; });
+
+        frmMain note;
+        prepare(note);
+        showNote(note);
+        QTest::mousePress(&note, Qt::LeftButton, {}, press);
+        QTest::mouseRelease(&note, Qt::LeftButton, {}, press);
+        QCOMPARE(note.isVisible(), !tray);
+        QCOMPARE(bool(note.windowState() & Qt::WindowMinimized), tray);
+        QCOMPARE(SettingsStore::Get(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("?")),
+                 tray ? QStringLiteral("1") : QStringLiteral("0"));
+        // The menu is still there on the note's own surface.
+        if (!tray) {
+            MenuProbe probe;
+            probe.arm();
+            QTest::mousePress(&note, Qt::RightButton, {}, press);
+            QVERIFY(probe.ran);
+            QCOMPARE(probe.popup, note.mnuPopUp);
+        }
+    }
+
+    void storedMinimisedState_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("tray") << true;
+        QTest::newRow("no tray") << false;
+    }
+
+    void storedMinimisedState()
+    {
+        QFETCH(bool, tray);
+        TrayIcon::setAvailabilityProbe([tray] { return tray; });
+        SettingsStore::Save(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("1"));
+        frmMain note;
+        prepare(note);
+        note.show();
+        QCOMPARE(bool(note.windowState() & Qt::WindowMinimized), tray);
+    }
+};
+
+QTEST_MAIN(TestMenu)
+#include "tst_menu.moc"
