@@ -4,11 +4,65 @@ launchers must quote) and checks what a desktop sees there: the program's
 folder, the bin/ links, the launchers, icons and AppStream description, and a
 manifest that lists everything installed."""
 import os
+import shutil
+import subprocess
+import sys
 import xml.etree.ElementTree as ET
 from pathlib import Path
 
-from installcheck import (BUILD, DATA, PROGRAM_DIR, VERSION, Checks, data_files, desktop_entry,
-                          exec_arguments, kept_manifest, png_size, run, scratch, sound_files, unescape_string)
+from installtools import desktop_entry, exec_arguments, kept_manifest, png_size, unescape_string
+
+BUILD = Path(os.environ["NOTAVO_BUILD_DIR"])
+SOURCE = Path(os.environ["NOTAVO_SOURCE_DIR"])
+VERSION = os.environ["NOTAVO_VERSION"]
+PROGRAM_DIR = os.environ.get("NOTAVO_INSTALL_PROGRAM_DIR", "lib/notavo")
+DATA = SOURCE / "data"
+
+
+def scratch(name):
+    """A fresh folder under the test's private root."""
+    base = Path(os.environ.get("NOTAVO_TEST_ROOT") or "/tmp")
+    folder = base / name
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    return folder
+
+
+def data_files():
+    """The loose files of the program's folder, relative to data/."""
+    files = []
+    for pattern in ("*.dat", "*.wav", "help/**/*"):
+        files += [p.relative_to(DATA) for p in DATA.glob(pattern) if p.is_file()]
+    return sorted(files)
+
+
+def sound_files():
+    return sorted(p.name for p in DATA.glob("*.wav"))
+
+
+class Checks:
+    """Collects failed checks so one run reports all of them."""
+
+    def __init__(self):
+        self.failures = []
+
+    def check(self, condition, message):
+        if not condition:
+            self.failures.append(message)
+            print("FAIL:", message, flush=True)
+        return condition
+
+    def finish(self):
+        if self.failures:
+            print(f"{len(self.failures)} check(s) failed", flush=True)
+            sys.exit(1)
+        print("all checks passed", flush=True)
+
+
+def run(args, **kwargs):
+    print("+", " ".join(str(a) for a in args), flush=True)
+    return subprocess.run([str(a) for a in args], capture_output=True, text=True, **kwargs)
+
 
 ICON_SIZES = {"notavo": (16, 32, 48, 256), "notavo-shape-editor": (16, 32)}
 
@@ -16,7 +70,7 @@ checks = Checks()
 check = checks.check
 prefix = scratch("layout") / "install root"
 
-with kept_manifest() as manifest:
+with kept_manifest(BUILD) as manifest:
     result = run(["cmake", "--install", BUILD, "--prefix", prefix])
     print(result.stdout, result.stderr)
     if not check(result.returncode == 0, "cmake --install failed"):

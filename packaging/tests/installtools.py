@@ -1,57 +1,16 @@
-"""Shared helpers for the checks of an installed Notavo."""
+"""Helpers for the checks of an installed Notavo: desktop entries, the
+install manifest and icon pictures. Used by the layout check here and
+by the end-to-end check of the Debian package (tests/e2e/test_installed.py)."""
 import contextlib
-import os
 import re
-import shutil
-import subprocess
-import sys
 from pathlib import Path
-
-BUILD = Path(os.environ["NOTAVO_BUILD_DIR"])
-SOURCE = Path(os.environ["NOTAVO_SOURCE_DIR"])
-VERSION = os.environ["NOTAVO_VERSION"]
-PROGRAM_DIR = os.environ.get("NOTAVO_INSTALL_PROGRAM_DIR", "lib/notavo")
-DATA = SOURCE / "data"
-
-
-def scratch(name):
-    """A fresh folder under the test's private root."""
-    base = Path(os.environ.get("NOTAVO_TEST_ROOT") or "/tmp")
-    folder = base / name
-    shutil.rmtree(folder, ignore_errors=True)
-    folder.mkdir(parents=True)
-    return folder
-
-
-class Checks:
-    """Collects failed checks so one run reports all of them."""
-
-    def __init__(self):
-        self.failures = []
-
-    def check(self, condition, message):
-        if not condition:
-            self.failures.append(message)
-            print("FAIL:", message, flush=True)
-        return condition
-
-    def finish(self):
-        if self.failures:
-            print(f"{len(self.failures)} check(s) failed", flush=True)
-            sys.exit(1)
-        print("all checks passed", flush=True)
-
-
-def run(args, **kwargs):
-    print("+", " ".join(str(a) for a in args), flush=True)
-    return subprocess.run([str(a) for a in args], capture_output=True, text=True, **kwargs)
 
 
 @contextlib.contextmanager
-def kept_manifest():
+def kept_manifest(build_dir):
     """Installing (and cpack) rewrite build/install_manifest.txt; a user's own
     manifest, which uninstalling from source relies on, is put back after."""
-    manifest = BUILD / "install_manifest.txt"
+    manifest = Path(build_dir) / "install_manifest.txt"
     saved = manifest.read_bytes() if manifest.exists() else None
     try:
         yield manifest
@@ -60,18 +19,6 @@ def kept_manifest():
             manifest.unlink(missing_ok=True)
         else:
             manifest.write_bytes(saved)
-
-
-def data_files():
-    """The loose files of the program's folder, relative to data/."""
-    files = []
-    for pattern in ("*.dat", "*.wav", "help/**/*"):
-        files += [p.relative_to(DATA) for p in DATA.glob(pattern) if p.is_file()]
-    return sorted(files)
-
-
-def sound_files():
-    return sorted(p.name for p in DATA.glob("*.wav"))
 
 
 def unescape_string(value):
@@ -129,13 +76,3 @@ def png_size(path):
     if len(head) < 24 or head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
         return None
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
-
-
-def read_shape(path):
-    """The corners of a "2DPOLY" shape file."""
-    lines = [line.strip() for line in Path(path).read_text(encoding="latin-1").splitlines()]
-    if not lines or lines[0] != "2DPOLY":
-        raise ValueError(f"{path} is no shape file")
-    count = int(lines[1])
-    numbers = [int(v) for v in lines[2 : 2 + 2 * count]]
-    return list(zip(numbers[0::2], numbers[1::2]))
