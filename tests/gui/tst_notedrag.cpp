@@ -1,17 +1,18 @@
 // The note's outline and how presses on its labels start and end a drag.
 #include "Recorders.h"
+#include "TemporaryStore.h"
 #include "note/frmMain.h"
 #include "platform/ProgramFolder.h"
-#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 void send(QWidget *w, QEvent::Type type, Qt::MouseButton button)
@@ -32,11 +33,11 @@ private slots:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        SettingsStore::useFile(m_dir->filePath(QStringLiteral("Notavo.conf")));
+        m_store.emplace();
+        QVERIFY(m_store->isValid());
     }
 
-    void cleanup() { SettingsStore::useFile(QString()); }
+    void cleanup() { m_store.reset(); }
 
     void outlineCutsAwayTheWhiteAroundTheSheet()
     {
@@ -52,7 +53,7 @@ private slots:
 
     void missingOutlineShowsTheWholeWindow()
     {
-        ProgramFolder::setPath(m_dir->path());
+        ProgramFolder::setPath(m_store->path());
         frmMain note;
         note.Load();
         ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR));
@@ -113,7 +114,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::optional<TemporaryStore> m_store;
 };
 
 QTEST_MAIN(TestNoteDrag)
