@@ -95,8 +95,7 @@ private slots:
 
     void init()
     {
-        m_store.emplace();
-        QVERIFY(m_store->isValid());
+        QVERIFY(m_store.emplace().isValid());
         m_prompter.emplace();
         m_player.emplace();
     }

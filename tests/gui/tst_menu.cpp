@@ -93,8 +93,7 @@ private slots:
     void init()
     {
         ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR));
-        m_store.emplace();
-        QVERIFY(m_store->isValid());
+        QVERIFY(m_store.emplace().isValid());
         TrayIcon::setAvailabilityProbe({});
         m_prompter.emplace();
         m_player.emplace();

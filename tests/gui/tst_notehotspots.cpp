@@ -78,11 +78,7 @@ private slots:
         QVERIFY2(!Assets::pixmap("note.png").isNull(), "the note picture is compiled in");
     }
 
-    void init()
-    {
-        m_store.emplace();
-        QVERIFY(m_store->isValid());
-    }
+    void init() { QVERIFY(m_store.emplace().isValid()); }
 
     void cleanup() { m_store.reset(); }
 

@@ -24,11 +24,7 @@ class TestNoteWindow : public QObject
 private slots:
     void initTestCase() { ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR)); }
 
-    void init()
-    {
-        m_store.emplace();
-        QVERIFY(m_store->isValid());
-    }
+    void init() { QVERIFY(m_store.emplace().isValid()); }
 
     void cleanup() { m_store.reset(); }
 
