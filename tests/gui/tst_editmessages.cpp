@@ -1,8 +1,8 @@
+#include "Recorders.h"
+#include "TemporaryStore.h"
 #include "editor/frmEditMessages.h"
 #include "note/frmMain.h"
-#include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Sound.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -13,41 +13,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
-#include <memory>
+#include <optional>
 
 namespace {
-
-// Answers the input box from a queue and records every message shown.
-class FakePrompter : public Dialogs::Prompter
-{
-public:
-    QStringList answers;
-    QStringList prompts;
-    QStringList messages;
-
-    void message(QWidget *, const QString &text, const QString &) override { messages << text; }
-    bool askYesNo(QWidget *, const QString &, const QString &) override { return false; }
-    QString inputText(QWidget *, const QString &prompt, const QString &title) override
-    {
-        prompts << prompt + QLatin1Char('|') + title;
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-};
-
-class RecordingPlayer : public SoundPlayer
-{
-public:
-    QStringList played;
-    void play(const QString &fileName) override { played << fileName; }
-};
 
 QStringList itemTexts(const QTreeWidget *list)
 {
@@ -86,10 +59,9 @@ class TestEditMessages : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_file;
-    FakePrompter m_prompter;
-    RecordingPlayer m_player;
+    std::optional<TemporaryStore> m_store;
+    std::optional<ScriptedPrompter> m_prompter;
+    std::optional<RecordingSoundPlayer> m_player;
 
     // Stores a list as the editor's OK would have, and writes it to disk.
     void storeList(const QStringList &texts)
@@ -103,13 +75,13 @@ private:
     // What is on disk, read past the program's own cached store.
     QString onDisk(const QString &key)
     {
-        QSettings disk(m_file, QSettings::IniFormat);
+        QSettings disk(m_store->fileName(), QSettings::IniFormat);
         return disk.value(QStringLiteral("Messages/") + key, QStringLiteral("<absent>")).toString();
     }
 
     QByteArray fileBytes()
     {
-        QFile file(m_file);
+        QFile file(m_store->fileName());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
     }
 
@@ -119,36 +91,22 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR));
-        Dialogs::setPrompter(&m_prompter);
-        Sound::setPlayer(&m_player);
-    }
-
-    void cleanupTestCase()
-    {
-        SettingsStore::useFile(QString());
-        Dialogs::setPrompter(nullptr);
-        Sound::setPlayer(nullptr);
-    }
+    void initTestCase() { ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR)); }
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_file = m_dir->filePath(QStringLiteral("Notavo.conf"));
-        SettingsStore::useFile(m_file);
-        m_prompter = FakePrompter();
-        m_player.played.clear();
+        QVERIFY(m_store.emplace().isValid());
+        m_prompter.emplace();
+        m_player.emplace();
     }
 
     void cleanup()
     {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
-        SettingsStore::useFile(QString());
-        m_dir.reset();
+        m_player.reset();
+        m_prompter.reset();
+        m_store.reset();
     }
 
     void lookAndPlaces()
@@ -260,9 +218,9 @@ private slots:
 
         frmEditMessages dialog;
         dialog.show();
-        m_prompter.answers << answer;
+        m_prompter->inputs << answer;
         QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
-        QCOMPARE(m_prompter.prompts, QStringList{QStringLiteral("Type nieuwe bericht.|Ruvelin's Notavo")});
+        QCOMPARE(m_prompter->shown, QStringList{QStringLiteral("Ruvelin's Notavo|Type nieuwe bericht.")});
         QCOMPARE(itemTexts(dialog.ListView1), list);
         QCOMPARE(selectedText(dialog.ListView1), list.size() > 1 ? list.last() : QStringLiteral("<none>"));
 
@@ -319,7 +277,7 @@ private slots:
         dialog.show();
         QTest::mouseClick(dialog.btnRemove, Qt::LeftButton);
         QCOMPARE(itemTexts(dialog.ListView1), (QStringList{QStringLiteral("een"), QStringLiteral("twee")}));
-        QVERIFY(m_prompter.messages.isEmpty());
+        QVERIFY(m_prompter->messages.isEmpty());
 
         // Removing the only message leaves nothing selected, and Remove again is harmless.
         storeList({QStringLiteral("een")});
@@ -365,16 +323,16 @@ private slots:
 
         frmEditMessages dialog;
         dialog.show();
-        m_prompter.answers << QStringLiteral("honderd") << QStringLiteral("te veel");
+        m_prompter->inputs << QStringLiteral("honderd") << QStringLiteral("te veel");
         QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
         QCOMPARE(dialog.ListView1->topLevelItemCount(), 100);
-        QVERIFY(m_prompter.messages.isEmpty());
+        QVERIFY(m_prompter->messages.isEmpty());
 
         QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
         QCOMPARE(dialog.ListView1->topLevelItemCount(), 100);
-        QCOMPARE(m_prompter.prompts.size(), 1); // not asked for a text it cannot keep
-        QCOMPARE(m_prompter.messages.size(), 1);
-        QVERIFY(m_prompter.messages.first().contains(QLatin1String("100")));
+        QCOMPARE(m_prompter->prompts.size(), 1); // not asked for a text it cannot keep
+        QCOMPARE(m_prompter->messages.size(), 1);
+        QVERIFY(m_prompter->messages.first().contains(QLatin1String("100")));
 
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
         QCOMPARE(onDisk(QStringLiteral("Count")), QStringLiteral("100"));
@@ -399,7 +357,7 @@ private slots:
         const QByteArray before = fileBytes();
 
         frmEditMessages dialog;
-        m_prompter.answers << QStringLiteral("vier") << QStringLiteral("vijf") << QStringLiteral("zes");
+        m_prompter->inputs << QStringLiteral("vier") << QStringLiteral("vijf") << QStringLiteral("zes");
         answerEditor([how](frmEditMessages *editor) {
             for (int i = 0; i < 3; ++i)
                 QTest::mouseClick(editor->btnAdd, Qt::LeftButton);
@@ -461,7 +419,7 @@ private slots:
     void storeThatCannotBeWrittenKeepsTheDialogOpen()
     {
         // A folder where the file should be: every write fails, even as root.
-        const QString blocked = m_dir->filePath(QStringLiteral("blocked.conf"));
+        const QString blocked = m_store->filePath(QStringLiteral("blocked.conf"));
         QVERIFY(QDir().mkpath(blocked));
         SettingsStore::useFile(blocked);
         // The list the program last knew of, which a failed OK must not replace.
@@ -472,15 +430,15 @@ private slots:
         dialog.show();
         dialog.ListView1->setCurrentItem(dialog.ListView1->topLevelItem(0));
         dialog.btnRemove->click();
-        m_prompter.answers << QStringLiteral("nieuw") << QStringLiteral("nog een");
+        m_prompter->inputs << QStringLiteral("nieuw") << QStringLiteral("nog een");
         dialog.btnAdd->click();
         dialog.btnAdd->click();
         QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
 
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(m_prompter.messages.size(), 1);
-        QVERIFY(m_prompter.messages.first().contains(QLatin1String("could not be saved")));
+        QCOMPARE(m_prompter->messages.size(), 1);
+        QVERIFY(m_prompter->messages.first().contains(QLatin1String("could not be saved")));
         QCOMPARE(itemTexts(dialog.ListView1), (QStringList{QStringLiteral("nieuw"), QStringLiteral("nog een")}));
         // The note, reading the store after the dialog, still finds the earlier list.
         QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("Count"), QString()),
@@ -513,7 +471,7 @@ private slots:
         frmMain note;
         note.Load();
         QCOMPARE(note.labMessageCount->text(), QStringLiteral("(2 van de 3 berichten)"));
-        m_player.played.clear();
+        m_player->played.clear();
 
         answerEditor([ok](frmEditMessages *editor) {
             QCOMPARE(itemTexts(editor->ListView1),
@@ -527,7 +485,7 @@ private slots:
         QTest::mouseClick(note.btnEdit, Qt::LeftButton);
 
         QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(m_player.played, QStringList{QStringLiteral("Esmemop.wav")});
+        QCOMPARE(m_player->played, QStringList{QStringLiteral("Esmemop.wav")});
         QCOMPARE(note.labMessageCount->text(), countLine);
         QCOMPARE(note.labMessage->text(), message);
     }

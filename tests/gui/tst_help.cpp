@@ -71,6 +71,13 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// A help window on the test's stack: closing it must not delete it.
+class HelpWindow : public frmHelp
+{
+public:
+    HelpWindow() { setAttribute(Qt::WA_DeleteOnClose, false); }
+};
+
 } // namespace
 
 class TestHelp : public QObject
@@ -129,8 +136,7 @@ private slots:
     {
         QFETCH(QSize, client);
         QFETCH(QRect, view);
-        frmHelp w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        HelpWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.resize(client);
@@ -141,8 +147,7 @@ private slots:
 
     void minimiseAndRestoreRefit()
     {
-        frmHelp w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        HelpWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Navigate(page(QStringLiteral("index.htm")));
@@ -169,38 +174,18 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("a link") << "StatusTextChange"
-                                << "old"
-                                << "/help/info.htm"
-                                << "/help/info.htm";
-        QTest::newRow("at sign keeps the text") << "StatusTextChange"
-                                                << "old"
-                                                << "@busy"
-                                                << "old";
-        QTest::newRow("at sign alone") << "StatusTextChange"
-                                       << "old"
-                                       << "@"
-                                       << "old";
-        QTest::newRow("at sign later counts") << "StatusTextChange"
-                                              << "old"
-                                              << "mail a@b"
-                                              << "mail a@b";
-        QTest::newRow("empty empties") << "StatusTextChange"
-                                       << "old"
-                                       << ""
-                                       << "";
-        QTest::newRow("lower case name") << "statustextchange"
-                                         << "old"
-                                         << "new"
-                                         << "new";
-        QTest::newRow("capitals") << "STATUSTEXTCHANGE"
-                                  << "old"
-                                  << "new"
-                                  << "new";
-        QTest::newRow("another event") << "DownloadBegin"
-                                       << "old"
-                                       << "new"
-                                       << "old";
+        // The bar shows "old" before each event.
+        const auto row = [](const char *tag, const char *eventName, const char *text, const char *shown) {
+            QTest::newRow(tag) << eventName << "old" << text << shown;
+        };
+        row("a link", "StatusTextChange", "/help/info.htm", "/help/info.htm");
+        row("at sign keeps the text", "StatusTextChange", "@busy", "old");
+        row("at sign alone", "StatusTextChange", "@", "old");
+        row("at sign later counts", "StatusTextChange", "mail a@b", "mail a@b");
+        row("empty empties", "StatusTextChange", "", "");
+        row("lower case name", "statustextchange", "new", "new");
+        row("capitals", "STATUSTEXTCHANGE", "new", "new");
+        row("another event", "DownloadBegin", "new", "old");
     }
 
     void statusText()
@@ -209,8 +194,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, text);
         QFETCH(QString, shown);
-        frmHelp w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        HelpWindow w;
         emit w.Octl->objectEvent(QStringLiteral("StatusTextChange"), {before});
         QCOMPARE(w.StatusBar1->currentMessage(), before);
         emit w.Octl->objectEvent(eventName, {text});
@@ -224,39 +208,19 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("leave");
-        QTest::newRow("a page title") << "TitleChange"
-                                      << "Notavo Help"
-                                      << "Notavo Help" << false;
-        QTest::newRow("lower case name") << "titlechange"
-                                         << "Info"
-                                         << "Info" << false;
-        QTest::newRow("capitals") << "TITLECHANGE"
-                                  << "Info"
-                                  << "Info" << false;
-        QTest::newRow("the command") << "TitleChange"
-                                     << "CMD_NOLONGERUSE"
-                                     << "CMD_NOLONGERUSE" << true;
-        QTest::newRow("command, name in capitals") << "TITLECHANGE"
-                                                   << "CMD_NOLONGERUSE"
-                                                   << "CMD_NOLONGERUSE" << true;
-        QTest::newRow("command in lower case") << "TitleChange"
-                                               << "cmd_nolongeruse"
-                                               << "cmd_nolongeruse" << false;
-        QTest::newRow("command in mixed case") << "TitleChange"
-                                               << "Cmd_NoLongerUse"
-                                               << "Cmd_NoLongerUse" << false;
-        QTest::newRow("command with a space") << "TitleChange"
-                                              << "CMD_NOLONGERUSE "
-                                              << "CMD_NOLONGERUSE " << false;
-        QTest::newRow("command inside a title") << "TitleChange"
-                                                << "xCMD_NOLONGERUSE"
-                                                << "xCMD_NOLONGERUSE" << false;
-        QTest::newRow("status is no title") << "StatusTextChange"
-                                            << "CMD_NOLONGERUSE"
-                                            << "Hulp" << false;
-        QTest::newRow("another event") << "NavigateComplete2"
-                                       << "CMD_NOLONGERUSE"
-                                       << "Hulp" << false;
+        const auto row = [](const char *tag, const char *eventName, const char *title, const char *caption,
+                            bool leave) { QTest::newRow(tag) << eventName << title << caption << leave; };
+        row("a page title", "TitleChange", "Notavo Help", "Notavo Help", false);
+        row("lower case name", "titlechange", "Info", "Info", false);
+        row("capitals", "TITLECHANGE", "Info", "Info", false);
+        row("the command", "TitleChange", "CMD_NOLONGERUSE", "CMD_NOLONGERUSE", true);
+        row("command, name in capitals", "TITLECHANGE", "CMD_NOLONGERUSE", "CMD_NOLONGERUSE", true);
+        row("command in lower case", "TitleChange", "cmd_nolongeruse", "cmd_nolongeruse", false);
+        row("command in mixed case", "TitleChange", "Cmd_NoLongerUse", "Cmd_NoLongerUse", false);
+        row("command with a space", "TitleChange", "CMD_NOLONGERUSE ", "CMD_NOLONGERUSE ", false);
+        row("command inside a title", "TitleChange", "xCMD_NOLONGERUSE", "xCMD_NOLONGERUSE", false);
+        row("status is no title", "StatusTextChange", "CMD_NOLONGERUSE", "Hulp", false);
+        row("another event", "NavigateComplete2", "CMD_NOLONGERUSE", "Hulp", false);
     }
 
     void titleEvent()
@@ -265,8 +229,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, caption);
         QFETCH(bool, leave);
-        frmHelp w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        HelpWindow w;
         QSignalSpy leaveSpy(&w, &frmHelp::leaveRequested);
         emit w.Octl->objectEvent(eventName, {title});
         QCOMPARE(w.windowTitle(), caption);
@@ -275,8 +238,7 @@ private slots:
 
     void pageTitleBecomesCaption()
     {
-        frmHelp w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        HelpWindow w;
         w.show();
         w.Navigate(page(QStringLiteral("index.htm")));
         QCOMPARE(w.windowTitle(), QStringLiteral("Notavo Help"));
@@ -286,8 +248,7 @@ private slots:
 
     void commandPageAsksToLeave()
     {
-        frmHelp w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        HelpWindow w;
         QSignalSpy leaveSpy(&w, &frmHelp::leaveRequested);
         w.Navigate(page(QStringLiteral("nolongeruse.htm")));
         QCOMPARE(w.windowTitle(), QStringLiteral("CMD_NOLONGERUSE"));
@@ -296,8 +257,7 @@ private slots:
 
     void linkUnderPointerIsStatusText()
     {
-        frmHelp w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        HelpWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Navigate(page(QStringLiteral("info.htm")));
@@ -317,8 +277,7 @@ private slots:
 
     void localLinkOpensInTheViewer()
     {
-        frmHelp w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        HelpWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Navigate(page(QStringLiteral("info.htm")));
@@ -343,8 +302,7 @@ private slots:
                                  .arg(host);
         writeFile(dir.filePath(QStringLiteral("remote.htm")), html.toUtf8());
 
-        frmHelp w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        HelpWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.Navigate(dir.filePath(QStringLiteral("remote.htm")));
@@ -369,8 +327,7 @@ private slots:
 
     void navigateToAWebAddressLeavesTheViewer()
     {
-        frmHelp w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        HelpWindow w;
         w.Navigate(page(QStringLiteral("index.htm")));
         w.Navigate(QStringLiteral("https://example.org/help"));
         QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/help"))});
@@ -379,8 +336,7 @@ private slots:
 
     void missingPage()
     {
-        frmHelp w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        HelpWindow w;
         w.Navigate(page(QStringLiteral("no-such-page.htm")));
         QCOMPARE(w.windowTitle(), QStringLiteral("Page not found"));
         QVERIFY(w.Octl->toPlainText().contains(QStringLiteral("no-such-page.htm")));
@@ -388,8 +344,7 @@ private slots:
 
     void infoPageShowsTheVersion()
     {
-        frmHelp w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        HelpWindow w;
         w.Navigate(page(QStringLiteral("info.htm")));
         QVERIFY(w.Octl->toPlainText().contains(QStringLiteral("Version " NOTAVO_VERSION)));
     }
@@ -413,8 +368,7 @@ private slots:
         const QString text = utf8(bytes);
         QVERIFY(!utf8.hasError());
 
-        frmHelp w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        HelpWindow w;
         w.Navigate(page(name));
         QVERIFY(w.windowTitle() != QStringLiteral("Page not found"));
         for (const QString &href : linkTargets(w.Octl)) {

@@ -1,11 +1,11 @@
 #include "LinkClick.h"
+#include "Recorders.h"
+#include "TemporaryStore.h"
 #include "help/ExternalLinks.h"
 #include "help/HelpBrowser.h"
 #include "help/frmHelp.h"
 #include "note/frmMain.h"
-#include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Sound.h"
 #include "platform/TrayIcon.h"
 #include "settings/SettingsStore.h"
 #include "settings/modRegistry.h"
@@ -23,39 +23,9 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <functional>
+#include <optional>
 
 namespace {
-
-class FakePrompter : public Dialogs::Prompter
-{
-public:
-    bool answer = false;
-    QStringList questions; // "title|text"
-    std::function<void()> onAsk;
-
-    void message(QWidget *, const QString &text, const QString &title) override
-    {
-        questions << title + QLatin1Char('|') + text;
-    }
-    bool askYesNo(QWidget *, const QString &text, const QString &title) override
-    {
-        questions << title + QLatin1Char('|') + text;
-        if (onAsk)
-            onAsk();
-        return answer;
-    }
-    QString inputText(QWidget *, const QString &, const QString &) override { return {}; }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-};
-
-class RecordingPlayer : public SoundPlayer
-{
-public:
-    QStringList played;
-    void play(const QString &fileName) override { played << fileName; }
-};
 
 const QString LeaveQuestion = QStringLiteral("Notavo|Are you sure you don't want to use Notavo anymore?");
 
@@ -92,9 +62,10 @@ class TestMenu : public QObject
     Q_OBJECT
 
 private:
-    FakePrompter m_prompter;
-    RecordingPlayer m_player;
-    QTemporaryDir m_store;
+    // Fresh for every test, so nothing of one test answers in the next.
+    std::optional<ScriptedPrompter> m_prompter;
+    std::optional<RecordingSoundPlayer> m_player;
+    std::optional<TemporaryStore> m_store;
     int m_exits = 0;
     double m_now = 1000.0;
 
@@ -116,18 +87,16 @@ private slots:
     void initTestCase()
     {
         ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR));
-        Dialogs::setPrompter(&m_prompter);
-        Sound::setPlayer(&m_player);
         ExternalLinks::setOpener([](const QUrl &) { return true; });
     }
 
     void init()
     {
         ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR));
-        SettingsStore::useFile(m_store.filePath(QStringLiteral("%1.conf").arg(QTest::currentTestFunction())));
+        QVERIFY(m_store.emplace().isValid());
         TrayIcon::setAvailabilityProbe({});
-        m_prompter = FakePrompter();
-        m_player.played.clear();
+        m_prompter.emplace();
+        m_player.emplace();
         m_exits = 0;
     }
 
@@ -282,11 +251,11 @@ private slots:
         QCOMPARE(bool(help), helpOpen);
 
         bool helpShownAtQuestion = true;
-        m_prompter.onAsk = [&] { helpShownAtQuestion = help && help->isVisible(); };
-        m_prompter.answer = yes;
+        m_prompter->onAsk = [&] { helpShownAtQuestion = help && help->isVisible(); };
+        m_prompter->answerYes = yes;
         note.mnuQuit->trigger();
 
-        QCOMPARE(m_prompter.questions, QStringList{LeaveQuestion});
+        QCOMPARE(m_prompter->shown, QStringList{LeaveQuestion});
         QVERIFY(!helpShownAtQuestion);
         QVERIFY(!note.helpWindow);
         QTRY_VERIFY(help.isNull());
@@ -318,14 +287,14 @@ private slots:
 
         QString captionAtQuestion;
         bool helpShownAtQuestion = true;
-        m_prompter.onAsk = [&] {
+        m_prompter->onAsk = [&] {
             helpShownAtQuestion = help && help->isVisible();
             captionAtQuestion = help ? help->windowTitle() : QStringLiteral("(gone)");
         };
-        m_prompter.answer = false;
+        m_prompter->answerYes = false;
         QVERIFY(clickLink(help->Octl, QStringLiteral("nolongeruse.htm")));
 
-        QTRY_COMPARE(m_prompter.questions, QStringList{LeaveQuestion});
+        QTRY_COMPARE(m_prompter->shown, QStringList{LeaveQuestion});
         QCOMPARE(captionAtQuestion, QStringLiteral("CMD_NOLONGERUSE"));
         QVERIFY(!helpShownAtQuestion);
         QTRY_VERIFY(help.isNull());
@@ -335,7 +304,7 @@ private slots:
         // Answering Yes from the page ends the program.
         note.mnuHelp->trigger();
         help = note.helpWindow;
-        m_prompter.answer = true;
+        m_prompter->answerYes = true;
         help->Navigate(ProgramFolder::file(QStringLiteral("help/nolongeruse.htm")));
         QTRY_COMPARE(m_exits, 1);
         QTRY_VERIFY(help.isNull());
@@ -351,12 +320,12 @@ private slots:
         QTRY_VERIFY(!note.picSplash->isVisible());
         note.setWindowState(Qt::WindowMinimized);
         note.hide();
-        m_player.played.clear();
+        m_player->played.clear();
 
         emit note.UCTrayIcon1->restoreRequested();
         QVERIFY(note.isVisible());
         QVERIFY(!(note.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
-        QCOMPARE(m_player.played, QStringList{QStringLiteral("newalert.wav")});
+        QCOMPARE(m_player->played, QStringList{QStringLiteral("newalert.wav")});
         QCOMPARE(note.SplashUntil, m_now + 1);
         QTRY_VERIFY(note.picSplash->isVisible());
         // Typed keys go to Picture1 once the note is the active window.
@@ -368,7 +337,7 @@ private slots:
 
         // Again while already shown: the same steps run.
         emit note.UCTrayIcon1->restoreRequested();
-        QCOMPARE(m_player.played.size(), 2);
+        QCOMPARE(m_player->played.size(), 2);
         QTRY_VERIFY(note.picSplash->isVisible());
     }
 
@@ -386,7 +355,7 @@ private slots:
 
         emit note.UCTrayIcon1->restoreRequested();
         QVERIFY(!note.isVisible());
-        QVERIFY(m_player.played.isEmpty());
+        QVERIFY(m_player->played.isEmpty());
 
         MenuProbe probe;
         probe.arm();

@@ -1,17 +1,18 @@
 // The note's outline and how presses on its labels start and end a drag.
 #include "Recorders.h"
+#include "TemporaryStore.h"
 #include "note/frmMain.h"
 #include "platform/ProgramFolder.h"
-#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 void send(QWidget *w, QEvent::Type type, Qt::MouseButton button)
@@ -30,13 +31,9 @@ class TestNoteDrag : public QObject
 private slots:
     void initTestCase() { ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR)); }
 
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        SettingsStore::useFile(m_dir->filePath(QStringLiteral("Notavo.conf")));
-    }
+    void init() { QVERIFY(m_store.emplace().isValid()); }
 
-    void cleanup() { SettingsStore::useFile(QString()); }
+    void cleanup() { m_store.reset(); }
 
     void outlineCutsAwayTheWhiteAroundTheSheet()
     {
@@ -52,7 +49,7 @@ private slots:
 
     void missingOutlineShowsTheWholeWindow()
     {
-        ProgramFolder::setPath(m_dir->path());
+        ProgramFolder::setPath(m_store->path());
         frmMain note;
         note.Load();
         ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR));
@@ -113,7 +110,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::optional<TemporaryStore> m_store;
 };
 
 QTEST_MAIN(TestNoteDrag)

@@ -1,21 +1,22 @@
 // The painted buttons of the note: what lights up as the pointer passes over
 // them, what sounds, and what a press on them does.
 #include "Recorders.h"
+#include "TemporaryStore.h"
 #include "assets/Assets.h"
 #include "help/HelpBrowser.h"
 #include "help/frmHelp.h"
 #include "note/frmMain.h"
 #include "platform/ProgramFolder.h"
-#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -46,6 +47,14 @@ void send(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt
     QApplication::sendEvent(w, &event);
 }
 
+// One row a painted button, named by its key in Spots.
+void addSpotRows()
+{
+    QTest::addColumn<QString>("spot");
+    for (const QString &spot : Spots.keys())
+        QTest::newRow(qPrintable(spot)) << spot;
+}
+
 // Whether the note shows the picture's pixels in the rectangle at place.
 bool shows(const QImage &screen, const QImage &picture, QPoint place)
 {
@@ -69,20 +78,11 @@ private slots:
         QVERIFY2(!Assets::pixmap("note.png").isNull(), "the note picture is compiled in");
     }
 
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        SettingsStore::useFile(m_dir->filePath(QStringLiteral("Notavo.conf")));
-    }
+    void init() { QVERIFY(m_store.emplace().isValid()); }
 
-    void cleanup() { SettingsStore::useFile(QString()); }
+    void cleanup() { m_store.reset(); }
 
-    void pointerLightsUpEachSpot_data()
-    {
-        QTest::addColumn<QString>("spot");
-        for (const QString &spot : Spots.keys())
-            QTest::newRow(qPrintable(spot)) << spot;
-    }
+    void pointerLightsUpEachSpot_data() { addSpotRows(); }
 
     void pointerLightsUpEachSpot()
     {
@@ -178,12 +178,7 @@ private slots:
         send(&note, QEvent::MouseButtonRelease, where, button);
     }
 
-    void rightPressOpensTheMenuInsteadOfActing_data()
-    {
-        QTest::addColumn<QString>("spot");
-        for (const QString &spot : Spots.keys())
-            QTest::newRow(qPrintable(spot)) << spot;
-    }
+    void rightPressOpensTheMenuInsteadOfActing_data() { addSpotRows(); }
 
     void rightPressOpensTheMenuInsteadOfActing()
     {
@@ -206,7 +201,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::optional<TemporaryStore> m_store;
 };
 
 QTEST_MAIN(TestNoteHotSpots)

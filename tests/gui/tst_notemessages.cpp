@@ -1,14 +1,16 @@
 // The note's message table as the user sees it: the count line, the message
 // and the number stored for the next start, over many kinds of store contents.
 #include "Recorders.h"
+#include "TemporaryStore.h"
 #include "note/frmMain.h"
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsStore.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 using Entries = QMap<QString, QString>; // "Section/key" -> stored text
 
@@ -20,6 +22,14 @@ Entries threeMessages(const QString &index)
     return {{"Messages/Count", "3"}, {"Messages/1", "een"}, {"Messages/2", "twee"},
             {"Messages/3", "drie"},  {"State/MessageIndex", index}};
 }
+
+// Saves each "Section/key" entry, as the editor or an earlier run would have.
+void store(const Entries &entries)
+{
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        SettingsStore::Save(it.key().section(QLatin1Char('/'), 0, 0), it.key().section(QLatin1Char('/'), 1),
+                            it.value());
+}
 } // namespace
 
 class TestNoteMessages : public QObject
@@ -29,13 +39,9 @@ class TestNoteMessages : public QObject
 private slots:
     void initTestCase() { ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR)); }
 
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        SettingsStore::useFile(m_dir->filePath(QStringLiteral("Notavo.conf")));
-    }
+    void init() { QVERIFY(m_store.emplace().isValid()); }
 
-    void cleanup() { SettingsStore::useFile(QString()); }
+    void cleanup() { m_store.reset(); }
 
     void showsStoredMessage_data()
     {
@@ -90,10 +96,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, storedIndex);
 
-        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-            const QStringList parts = it.key().split(QLatin1Char('/'));
-            SettingsStore::Save(parts[0], parts[1], it.value());
-        }
+        store(stored);
         RecordingSoundPlayer sounds;
         frmMain note;
         note.Load();
@@ -111,8 +114,7 @@ private slots:
 
     void arrowsGiveFocusToTheKeyboardSink()
     {
-        for (const auto &[k, v] : threeMessages("2").toStdMap())
-            SettingsStore::Save(k.section('/', 0, 0), k.section('/', 1), v);
+        store(threeMessages("2"));
         RecordingSoundPlayer sounds;
         frmMain note;
         note.Load();
@@ -122,7 +124,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::optional<TemporaryStore> m_store;
 };
 
 QTEST_MAIN(TestNoteMessages)

@@ -1,6 +1,7 @@
 // The note window as it first appears: its controls, its place on the screen,
 // the credit picture's few seconds and the window state kept between runs.
 #include "Recorders.h"
+#include "TemporaryStore.h"
 #include "note/frmMain.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TrayIcon.h"
@@ -11,9 +12,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <optional>
 
 class TestNoteWindow : public QObject
 {
@@ -22,13 +24,9 @@ class TestNoteWindow : public QObject
 private slots:
     void initTestCase() { ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR)); }
 
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        SettingsStore::useFile(m_dir->filePath(QStringLiteral("Notavo.conf")));
-    }
+    void init() { QVERIFY(m_store.emplace().isValid()); }
 
-    void cleanup() { SettingsStore::useFile(QString()); }
+    void cleanup() { m_store.reset(); }
 
     void controlsSitWhereTheNoteExpectsThem_data()
     {
@@ -194,7 +192,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::optional<TemporaryStore> m_store;
 };
 
 QTEST_MAIN(TestNoteWindow)

@@ -1,3 +1,4 @@
+#include "Recorders.h"
 #include "designer/EditorSurface.h"
 #include "designer/frmRegionEditor.h"
 #include "platform/Dialogs.h"
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -27,39 +29,6 @@ static char *toString(const ShapePoint &p)
 }
 
 namespace {
-
-// Answers the editor's dialogs and remembers what it was asked.
-class FakePrompter final : public Dialogs::Prompter
-{
-public:
-    void message(QWidget *, const QString &text, const QString &title) override
-    {
-        messages << text;
-        titles << title;
-    }
-    bool askYesNo(QWidget *, const QString &, const QString &) override { return true; }
-    QString inputText(QWidget *, const QString &, const QString &) override { return {}; }
-    QString openFileName(QWidget *, const QString &, const QString &startPath, const QString &filter) override
-    {
-        openStarts << startPath;
-        filters << filter;
-        return openAnswer;
-    }
-    QString saveFileName(QWidget *, const QString &, const QString &startPath, const QString &filter) override
-    {
-        saveStarts << startPath;
-        filters << filter;
-        return saveAnswer;
-    }
-
-    QString openAnswer; // empty: the user cancels
-    QString saveAnswer;
-    QStringList messages;
-    QStringList titles;
-    QStringList openStarts;
-    QStringList saveStarts;
-    QStringList filters;
-};
 
 void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPointF pos)
 {
@@ -113,14 +82,14 @@ private slots:
 
     void init()
     {
-        m_prompter = FakePrompter();
-        Dialogs::setPrompter(&m_prompter);
+        m_prompter.emplace();
+        m_prompter->answerYes = true;
         m_tmp = std::make_unique<QTemporaryDir>();
         QVERIFY(m_tmp->isValid());
         m_dir.setPath(m_tmp->path());
     }
 
-    void cleanup() { Dialogs::setPrompter(nullptr); }
+    void cleanup() { m_prompter.reset(); }
 
     void windowAtStart()
     {
@@ -147,9 +116,9 @@ private slots:
         editor.mnuOpen->trigger();
         editor.mnuSaveAs->trigger();
         const QString start = QStringLiteral(NOTAVO_DATA_DIR) + QStringLiteral("/*.*");
-        QCOMPARE(m_prompter.openStarts, QStringList{start});
-        QCOMPARE(m_prompter.saveStarts, QStringList{start});
-        for (const QString &filter : m_prompter.filters) {
+        QCOMPARE(m_prompter->openStarts, QStringList{start});
+        QCOMPARE(m_prompter->saveStarts, QStringList{start});
+        for (const QString &filter : m_prompter->filters) {
             QVERIFY(filter.contains(QStringLiteral("(*)")));
             QVERIFY(filter.contains(QStringLiteral("*.dat")));
         }
@@ -189,10 +158,9 @@ private slots:
 
         // The rubber-band corner is drawn but never saved.
         const QString path = m_dir.filePath(QStringLiteral("triangle.dat"));
-        m_prompter.saveAnswer = path;
-        editor.mnuSaveAs->trigger();
+        saveFileAs(editor, path);
         QCOMPARE(contents(path), TriangleFile);
-        QVERIFY(m_prompter.messages.isEmpty());
+        QVERIFY(m_prompter->messages.isEmpty());
         QCOMPARE(editor.PointCount, qint16(3));
     }
 
@@ -203,8 +171,7 @@ private slots:
             frmRegionEditor editor;
             for (QPointF p : {QPointF(5, 6), QPointF(300, 6), QPointF(300, 199), QPointF(5, 199)})
                 press(editor, p);
-            m_prompter.saveAnswer = path;
-            editor.mnuSaveAs->trigger();
+            saveFileAs(editor, path);
         }
 
         frmRegionEditor editor;
@@ -212,20 +179,18 @@ private slots:
         editor.mnuNew->trigger();
         QCOMPARE(editor.PointCount, qint16(0));
 
-        m_prompter.openAnswer = path;
-        editor.mnuOpen->trigger();
+        openFile(editor, path);
         QCOMPARE(editor.PointCount, qint16(4));
         const QList<ShapePoint> expected = {{5, 6}, {300, 6}, {300, 199}, {5, 199}};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(editor.Points[i], expected[i]);
-        QVERIFY(m_prompter.messages.isEmpty());
+        QVERIFY(m_prompter->messages.isEmpty());
         // The next dialog starts at the file just opened.
         QCOMPARE(editor.Filebox.FileName, path);
 
         // Saved again, it is the same file.
         const QString again = m_dir.filePath(QStringLiteral("again.dat"));
-        m_prompter.saveAnswer = again;
-        editor.mnuSaveAs->trigger();
+        saveFileAs(editor, again);
         QCOMPARE(contents(again), contents(path));
 
         // Shown at the next paint.
@@ -274,8 +239,7 @@ private slots:
         QCOMPARE(editor.Points[0], (ShapePoint{20, 30}));
 
         const QString path = m_dir.filePath(QStringLiteral("one.dat"));
-        m_prompter.saveAnswer = path;
-        editor.mnuSaveAs->trigger();
+        saveFileAs(editor, path);
         QCOMPARE(contents(path), QByteArray("2DPOLY\r\n 1\r\n 20\r\n 30\r\n"));
     }
 
@@ -297,11 +261,10 @@ private slots:
         frmRegionEditor editor;
         press(editor, {7, 8});
         press(editor, {9, 10});
-        m_prompter.openAnswer = path;
-        editor.mnuOpen->trigger();
+        openFile(editor, path);
 
-        QCOMPARE(m_prompter.messages, QStringList{QStringLiteral("Erroneos file!")});
-        QCOMPARE(m_prompter.titles, QStringList{Dialogs::applicationTitle()});
+        QCOMPARE(m_prompter->messages, QStringList{QStringLiteral("Erroneos file!")});
+        QCOMPARE(m_prompter->titles, QStringList{Dialogs::applicationTitle()});
         QCOMPARE(editor.PointCount, qint16(2));
         QCOMPARE(editor.Points[0], (ShapePoint{7, 8}));
         QCOMPARE(editor.Points[1], (ShapePoint{9, 10}));
@@ -338,10 +301,9 @@ private slots:
         frmRegionEditor editor;
         for (QPointF p : {QPointF(1, 2), QPointF(3, 4), QPointF(5, 6), QPointF(7, 8)})
             press(editor, p);
-        m_prompter.openAnswer = path;
-        editor.mnuOpen->trigger();
+        openFile(editor, path);
 
-        QVERIFY(m_prompter.messages.isEmpty());
+        QVERIFY(m_prompter->messages.isEmpty());
         QCOMPARE(editor.PointCount, qint16(count));
         for (int i = 0; i < corners.size(); ++i)
             QCOMPARE(editor.Points[i], corners[i]);
@@ -368,8 +330,7 @@ private slots:
         QCOMPARE(editor.Points[100], (ShapePoint{260, 160}));
 
         const QString path = m_dir.filePath(QStringLiteral("full.dat"));
-        m_prompter.saveAnswer = path;
-        editor.mnuSaveAs->trigger();
+        saveFileAs(editor, path);
         QByteArray expected = "2DPOLY\r\n 100\r\n";
         for (int i = 0; i < 100; ++i)
             expected += " " + QByteArray::number(i * 3) + "\r\n " + QByteArray::number(i % 7) + "\r\n";
@@ -391,7 +352,7 @@ private slots:
         QCOMPARE(editor.Points[0], (ShapePoint{1, 2}));
         QCOMPARE(editor.Filebox.FileName, old);
         QCOMPARE(contents(old), TriangleFile);
-        QVERIFY(m_prompter.messages.isEmpty());
+        QVERIFY(m_prompter->messages.isEmpty());
         QCOMPARE(QDir(m_dir.absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("old.dat")});
     }
 
@@ -402,11 +363,10 @@ private slots:
         QVERIFY(writeFile(pattern, TriangleFile));
         frmRegionEditor editor;
         press(editor, {1, 2});
-        m_prompter.openAnswer = pattern;
-        editor.mnuOpen->trigger();
+        openFile(editor, pattern);
         QCOMPARE(editor.PointCount, qint16(1));
         QCOMPARE(editor.Points[0], (ShapePoint{1, 2}));
-        QVERIFY(m_prompter.messages.isEmpty());
+        QVERIFY(m_prompter->messages.isEmpty());
     }
 
     void overlongShapeReadsWhatFitsAndSaysSo()
@@ -415,16 +375,15 @@ private slots:
         QVERIFY(writeFile(path, shapeBytes(150, 150)));
 
         frmRegionEditor editor;
-        m_prompter.openAnswer = path;
-        editor.mnuOpen->trigger();
+        openFile(editor, path);
 
         QCOMPARE(editor.PointCount, qint16(100));
         QCOMPARE(editor.Points[0], (ShapePoint{0, 1000}));
         QCOMPARE(editor.Points[99], (ShapePoint{99, 1099}));
         QCOMPARE(editor.Points[100], (ShapePoint{})); // the rubber band, untouched
-        QCOMPARE(m_prompter.messages.size(), 1);
-        QVERIFY(m_prompter.messages[0].contains(QStringLiteral("150")));
-        QVERIFY(m_prompter.messages[0].contains(QStringLiteral("100")));
+        QCOMPARE(m_prompter->messages.size(), 1);
+        QVERIFY(m_prompter->messages[0].contains(QStringLiteral("150")));
+        QVERIFY(m_prompter->messages[0].contains(QStringLiteral("100")));
     }
 
     void fullShapeOpensWithoutComplaint()
@@ -432,10 +391,9 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("hundred.dat"));
         QVERIFY(writeFile(path, shapeBytes(100, 100)));
         frmRegionEditor editor;
-        m_prompter.openAnswer = path;
-        editor.mnuOpen->trigger();
+        openFile(editor, path);
         QCOMPARE(editor.PointCount, qint16(100));
-        QVERIFY(m_prompter.messages.isEmpty());
+        QVERIFY(m_prompter->messages.isEmpty());
     }
 
     void failedSaveKeepsOldFileAndTells_data()
@@ -459,7 +417,7 @@ private slots:
         frmRegionEditor editor;
         for (int i = 0; i < 20; ++i)
             press(editor, {double(i), double(i)});
-        m_prompter.saveAnswer = m_dir.filePath(target);
+        m_prompter->fileToSave = m_dir.filePath(target);
 
 #ifdef Q_OS_UNIX
         // A file size limit below the shape's size makes the write itself fail,
@@ -480,8 +438,8 @@ private slots:
         editor.mnuSaveAs->trigger();
 #endif
 
-        QCOMPARE(m_prompter.messages.size(), 1);
-        QVERIFY(m_prompter.messages[0].contains(QDir::toNativeSeparators(m_dir.filePath(target))));
+        QCOMPARE(m_prompter->messages.size(), 1);
+        QVERIFY(m_prompter->messages[0].contains(QDir::toNativeSeparators(m_dir.filePath(target))));
         QCOMPARE(contents(good), TriangleFile);
         QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("folder"))).isDir());
         // No temporary file is left behind.
@@ -524,7 +482,19 @@ private slots:
     }
 
 private:
-    FakePrompter m_prompter;
+    // Open and Save As from the File menu, the user choosing path.
+    void openFile(frmRegionEditor &editor, const QString &path)
+    {
+        m_prompter->fileToOpen = path;
+        editor.mnuOpen->trigger();
+    }
+    void saveFileAs(frmRegionEditor &editor, const QString &path)
+    {
+        m_prompter->fileToSave = path;
+        editor.mnuSaveAs->trigger();
+    }
+
+    std::optional<ScriptedPrompter> m_prompter;
     std::unique_ptr<QTemporaryDir> m_tmp; // a fresh folder for every test
     QDir m_dir;
 };

@@ -1,6 +1,7 @@
+#include "Recorders.h"
+#include "TemporaryStore.h"
 #include "note/frmMain.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Sound.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -8,10 +9,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -58,11 +58,11 @@ void send(QWidget *target, const Stroke &s)
     }
 }
 
-class SilentPlayer : public SoundPlayer
+void send(QWidget *target, const QList<Stroke> &strokes)
 {
-public:
-    void play(const QString &) override {}
-};
+    for (const Stroke &s : strokes)
+        send(target, s);
+}
 
 const QString Welcome = QStringLiteral("Welkom by Ruvelin\u00B4s Computer Notavo");
 
@@ -75,9 +75,8 @@ class TestTypedKeys : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_file;
-    SilentPlayer m_player;
+    std::optional<TemporaryStore> m_store;
+    RecordingSoundPlayer m_sounds; // keeps the note quiet; what it plays is not checked here
 
     QString stored(const QString &section, const QString &key)
     {
@@ -86,7 +85,7 @@ private:
 
     QString onDisk(const QString &path)
     {
-        QSettings disk(m_file, QSettings::IniFormat);
+        QSettings disk(m_store->fileName(), QSettings::IniFormat);
         return disk.value(path, QStringLiteral("<absent>")).toString();
     }
 
@@ -126,28 +125,11 @@ private slots:
     {
         qRegisterMetaType<QList<Stroke>>();
         ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR));
-        Sound::setPlayer(&m_player);
     }
 
-    void cleanupTestCase()
-    {
-        SettingsStore::useFile(QString());
-        Sound::setPlayer(nullptr);
-    }
+    void init() { QVERIFY(m_store.emplace().isValid()); }
 
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_file = m_dir->filePath(QStringLiteral("Notavo.conf"));
-        SettingsStore::useFile(m_file);
-    }
-
-    void cleanup()
-    {
-        SettingsStore::useFile(QString());
-        m_dir.reset();
-    }
+    void cleanup() { m_store.reset(); }
 
     void commandWord_data()
     {
@@ -240,8 +222,7 @@ private slots:
         storeMessages(false);
         frmMain note;
         note.Load();
-        for (const Stroke &s : letters(QStringLiteral("zapall")))
-            send(note.Picture1, s);
+        send(note.Picture1, letters(QStringLiteral("zapall")));
         expectWelcome(note);
     }
 
@@ -252,8 +233,7 @@ private slots:
         storeMessages(true);
         frmMain note;
         note.Load();
-        for (const Stroke &s : letters(QStringLiteral("zapall")))
-            send(note.Picture1, s);
+        send(note.Picture1, letters(QStringLiteral("zapall")));
         expectWelcome(note);
         if (QTest::currentTestFailed())
             return;
@@ -263,8 +243,7 @@ private slots:
         send(note.Picture1, key(Qt::Key_X, "x"));
         QCOMPARE(stored(QStringLiteral("Messages"), QStringLiteral("Count")), QStringLiteral("1"));
 
-        for (const Stroke &s : letters(QStringLiteral("zapall")))
-            send(note.Picture1, s);
+        send(note.Picture1, letters(QStringLiteral("zapall")));
         expectWelcome(note);
     }
 
