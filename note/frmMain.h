@@ -49,6 +49,10 @@ public:
     void ApplyWindowShape();
     void BeginDrag();
 
+    // What a press on the named hot spot does; an unknown name starts a drag
+    // as a press on the plain paper does.
+    void pressHotSpot(const QString &naam);
+
     // The leave command "No longer use program".
     void LeaveCommand();
     void CheckTypedCommands();

@@ -71,7 +71,11 @@ void frmMain::Form_MouseDown(Qt::MouseButton button, double x, double y)
         openPopupMenu();
         return;
     }
-    const QString naam = hotspots ? hotspots->CheckOp(toPixel16(x), toPixel16(y)) : QString();
+    pressHotSpot(hotspots ? hotspots->CheckOp(toPixel16(x), toPixel16(y)) : QString());
+}
+
+void frmMain::pressHotSpot(const QString &naam)
+{
     if (naam == QLatin1String("movebutton")) {
         BeginDrag();
     } else if (naam == QLatin1String("minbutton") || naam == QLatin1String("closebutton")) {

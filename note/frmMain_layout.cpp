@@ -6,6 +6,7 @@
 #include "note/ArrowButton.h"
 #include "note/Module1.h"
 #include "note/Module3.h"
+#include "note/NoteAccessibility.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TrayIcon.h"
 #include "settings/SettingsStore.h"
@@ -14,6 +15,7 @@
 #include "shapes/clsHotSpots.h"
 #include "shapes/clsVorm.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
@@ -89,6 +91,12 @@ frmMain::frmMain(QWidget *parent)
 
     createControls();
     createMenu();
+
+    static const bool accessible = [] {
+        QAccessible::installFactory(NoteAccessibility::factory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
 }
 
 frmMain::~frmMain()

@@ -8,6 +8,7 @@
 #include "note/frmMain.h"
 #include "platform/ProgramFolder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -198,6 +199,45 @@ private slots:
         QVERIFY(!note.Dragging);
         QVERIFY(note.helpWindow.isNull());
         QVERIFY(note.isVisible());
+    }
+
+    // For people who cannot see the painted buttons: a screen reader finds
+    // them as buttons at their places and can press them.
+    void screenReadersFindThePaintedButtons()
+    {
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        note.Load();
+        note.show();
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&note);
+        QVERIFY(window);
+        QMap<QString, QAccessibleInterface *> buttons;
+        for (int i = 0; i < window->childCount(); ++i) {
+            QAccessibleInterface *child = window->child(i);
+            if (child && child->role() == QAccessible::Button)
+                buttons.insert(child->text(QAccessible::Name), child);
+        }
+        for (const QString &name : {"Minimise", "Help", "Close", "Move"})
+            QVERIFY2(buttons.contains(name), qPrintable(name));
+
+        const QMap<QString, QString> spots = {
+            {"Minimise", "minbutton"}, {"Help", "helpbutton"}, {"Close", "closebutton"}, {"Move", "movebutton"}};
+        for (auto it = spots.cbegin(); it != spots.cend(); ++it) {
+            const QRect onScreen = buttons[it.key()]->rect();
+            // The spot lies inside its highlight, and the highlight's middle inside the spot.
+            const Spot &s = Spots[it.value()];
+            const QRect highlight(note.mapToGlobal(s.place), Assets::pixmap(QLatin1String(s.picture)).size());
+            QVERIFY2(highlight.contains(onScreen), qPrintable(it.key()));
+            QVERIFY2(onScreen.contains(note.mapToGlobal(centreOf(it.value()))), qPrintable(it.key()));
+            QCOMPARE(window->childAt(onScreen.center().x(), onScreen.center().y()), buttons[it.key()]);
+        }
+
+        QAccessibleActionInterface *help = buttons["Help"]->actionInterface();
+        QVERIFY(help);
+        QCOMPARE(help->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        help->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(note.helpWindow && note.helpWindow->isVisible());
+        note.helpWindow->close();
     }
 
 private:
