@@ -58,6 +58,12 @@ CONTROLS = {
 MESSAGE_AREA = CONTROLS["labMessage"]
 
 
+def ere_escape(text):
+    """text as a POSIX extended regular expression that matches it literally
+    (xdotool's searches take those)."""
+    return "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in text)
+
+
 class Timeout(AssertionError):
     """A condition did not come true in time; a test failure, not an error."""
 
@@ -460,6 +466,37 @@ class Desktop:
         out = self.run("xwininfo", "-id", str(window), check=False)
         return "IsViewable" in out
 
+    def window_name(self, window):
+        """The window's title ("" for none, None once the window is gone)."""
+        done = subprocess.run(["xdotool", "getwindowname", str(window)], env=self._x_env(), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
+        return done.stdout.decode(errors="replace").rstrip("\n") if done.returncode == 0 else None
+
+    def active_window(self):
+        out = self.xdotool("getactivewindow", check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def activate(self, window, timeout=5):
+        """Gives window the keyboard focus and waits until it has it."""
+        def active():
+            if self.active_window() == window:
+                return True
+            self.xdotool("windowactivate", window, check=False)
+            return False
+        poll(active, timeout, interval=0.1, message="window %d taking the focus" % window)
+
+    def tray_panel(self):
+        """The place and size of trayer's panel on the screen."""
+        panels = self.search("--onlyvisible", "--class", "trayer")
+        if not panels:
+            raise AssertionError("trayer's panel is not on screen")
+        return self.geometry(panels[0])
+
+    def click(self, x, y, button=1):
+        """Moves the pointer to a screen point and clicks there."""
+        self.pointer_to(x, y)
+        self.xdotool("click", button)
+
     def screenshot(self):
         return Image.from_ppm(subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
                                              env=self._x_env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -673,6 +710,49 @@ class Note:
 
     def stop(self):
         stop(self.proc)
+
+    def window_titled(self, title, timeout=10, exclude=()):
+        """A window of this run on screen whose title is exactly title (not one
+        of exclude), waiting for it to show."""
+        def found():
+            if not self.running():
+                raise AssertionError("notavo ended (status %s) before a window %r showed:\n%s"
+                                     % (self.proc.returncode, title, self.output()))
+            for window in self.desktop.search("--all", "--onlyvisible", "--pid", str(self.pid),
+                                              "--name", "^%s$" % ere_escape(title)):
+                # The search ignores case; the title must match exactly.
+                if window not in exclude and self.desktop.window_name(window) == title:
+                    return window
+            return None
+        return poll(found, timeout, message="a window titled %r of notavo" % title)
+
+    def titles(self):
+        """The titles of this run's windows on screen."""
+        names = (self.desktop.window_name(w) for w in self.windows())
+        return sorted(name for name in names if name is not None)
+
+    def tray_icon(self, timeout=10):
+        """This run's icon in trayer's panel, waiting for it to be embedded."""
+        def found():
+            if not self.running():
+                raise AssertionError("notavo ended (status %s) before its tray icon showed:\n%s"
+                                     % (self.proc.returncode, self.output()))
+            panel = self.desktop.tray_panel()
+            for window in self.desktop.search("--all", "--onlyvisible", "--pid", str(self.pid)):
+                try:
+                    g = self.desktop.geometry(window)
+                except RuntimeError:
+                    continue
+                if (g.w > 0 and g.h > 0 and panel.x <= g.x and g.right <= panel.right and panel.y <= g.y
+                        and g.bottom <= panel.bottom):
+                    return window
+            return None
+        return poll(found, timeout, message="the tray icon of notavo in the panel")
+
+    def click_tray_icon(self, button=1):
+        """Clicks the middle of the tray icon with button."""
+        g = self.desktop.geometry(self.tray_icon())
+        self.desktop.click(g.x + g.w // 2, g.y + g.h // 2, button)
 
 
 def window_pixel(shot, geometry, x, y):
