@@ -597,6 +597,27 @@ class Profile:
                     f.write("%s=%s\n" % (key, text))
                 f.write("\n")
 
+    @property
+    def autostart_path(self):
+        return os.path.join(self.config, "autostart", "Notavo.desktop")
+
+    def autostart_entry(self):
+        """The keys of the [Desktop Entry] group of the note's autostart entry
+        as written (values not unescaped), or None when there is no entry."""
+        try:
+            with open(self.autostart_path, encoding="utf-8") as f:
+                text = f.read()
+        except FileNotFoundError:
+            return None
+        keys, group = {}, None
+        for line in text.splitlines():
+            if line.startswith("["):
+                group = line.strip()
+            elif group == "[Desktop Entry]" and "=" in line and not line.lstrip().startswith("#"):
+                key, _, value = line.partition("=")
+                keys[key.strip()] = value.strip()
+        return keys
+
     def snapshot(self):
         """Every file under the config folder: path -> (bytes, mtime_ns)."""
         files = {}
