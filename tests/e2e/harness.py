@@ -807,7 +807,7 @@ class E2ETestCase(unittest.TestCase):
             cls.desktop = None
 
     def setUp(self):
-        self._notes, self._profiles = [], []
+        self._notes, self._profiles, self._programs = [], [], []
         self._problems_before = self._problems()
         self.addCleanup(self._finish)
         # Keep the pointer away from the note, so no hot spot lights up.
@@ -822,6 +822,31 @@ class E2ETestCase(unittest.TestCase):
         note = Note(self.desktop, profile or self.profile(), args, **extra_env)
         self._notes.append(note)
         return note
+
+    def start_program(self, name, args=(), profile=None):
+        """Starts another program of the program's folder (the shape editor)
+        in a fresh profile; it is stopped after the test. Returns its process."""
+        program = os.path.join(PROGRAM_DIR, name)
+        if not os.access(program, os.X_OK):
+            raise unittest.SkipTest("no %s program in %s: build it first" % (name, PROGRAM_DIR))
+        profile = profile or self.profile()
+        log = os.path.join(profile.root, "%s-%d.log" % (name, time.monotonic_ns()))
+        proc = spawn([program] + list(args), env=profile.env(self.desktop), cwd=PROGRAM_DIR, log=log)
+        proc.log = log
+        self._programs.append(proc)
+        return proc
+
+    def program_window(self, proc, title, timeout=15):
+        """The window of a program started with start_program that is on
+        screen with exactly this title, waiting for it to show."""
+        def found():
+            if proc.poll() is not None:
+                raise AssertionError("%s ended (status %s) before its window %r showed"
+                                     % (proc.args[0], proc.returncode, title))
+            ids = self.desktop.search("--all", "--onlyvisible", "--pid", str(proc.pid),
+                                      "--name", "^%s$" % ere_escape(title))
+            return ids[0] if ids else None
+        return poll(found, timeout, message="the window %r" % title)
 
     def _problems(self):
         # The result object of the running test; the outcome's own flag is
@@ -843,6 +868,13 @@ class E2ETestCase(unittest.TestCase):
                     sys.stderr.write("\nno screenshot of the failure: %s\n" % e)
                 for note in self._notes:
                     sys.stderr.write("notavo (pid %d) said:\n%s\n" % (note.pid, note.output() or "(nothing)"))
+                for proc in self._programs:
+                    try:
+                        with open(proc.log, "rb") as f:
+                            said = f.read().decode(errors="replace")
+                    except OSError:
+                        said = ""
+                    sys.stderr.write("%s (pid %d) said:\n%s\n" % (proc.args[0], proc.pid, said or "(nothing)"))
         finally:
             try:
                 self.desktop.release_all()
@@ -850,6 +882,8 @@ class E2ETestCase(unittest.TestCase):
                 pass
             for note in self._notes:
                 note.stop()
+            for proc in self._programs:
+                stop(proc)
             for p in self._profiles:
                 p.remove()
 
