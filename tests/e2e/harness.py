@@ -639,14 +639,16 @@ class Profile:
 class Note:
     """One run of the notavo program, started from its folder."""
 
-    def __init__(self, desktop, profile, args=(), **extra_env):
+    def __init__(self, desktop, profile, args=(), program_dir=None, **extra_env):
+        # program_dir: a copy of the program's folder to run from instead.
         self.desktop, self.profile = desktop, profile
-        program = os.path.join(PROGRAM_DIR, "notavo")
+        folder = program_dir or PROGRAM_DIR
+        program = os.path.join(folder, "notavo")
         if not os.access(program, os.X_OK):
-            raise unittest.SkipTest("no notavo program in %s: build the notavo target first" % PROGRAM_DIR)
+            raise unittest.SkipTest("no notavo program in %s: build the notavo target first" % folder)
         self.log = os.path.join(profile.root, "notavo-%d.log" % time.monotonic_ns())
         self.started = time.monotonic()
-        self.proc = spawn([program] + list(args), env=profile.env(desktop, **extra_env), cwd=PROGRAM_DIR, log=self.log)
+        self.proc = spawn([program] + list(args), env=profile.env(desktop, **extra_env), cwd=folder, log=self.log)
         self._window = None
 
     @property
@@ -746,6 +748,14 @@ class Note:
                     return window
             return None
         return poll(found, timeout, message="a window titled %r of notavo" % title)
+
+    def box_titled(self, title, timeout=10):
+        """A window of this run titled title that is neither the note window
+        nor the tray icon (which both carry the title "Notavo")."""
+        own = {self.window()}
+        if self.desktop.tray:
+            own.add(self.tray_icon())
+        return self.window_titled(title, timeout, exclude=tuple(own))
 
     def titles(self):
         """The titles of this run's windows on screen."""

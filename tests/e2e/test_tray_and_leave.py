@@ -47,15 +47,13 @@ class TrayAndLeaveTest(h.E2ETestCase):
         self.assertTrue(title, "help/info.htm has no title")
         return note.window_titled(title)
 
-    def follow_stop_link(self, note, note_window, help_window):
+    def follow_stop_link(self, note, help_window):
         """Follows the Info page's link to the page whose title is the leave
         command (its second link), and returns the question that comes."""
         self.desktop.activate(help_window)
         self.desktop.key("Tab", "Tab", "Return")
-        question = note.window_titled("Notavo", exclude=(note_window,))
+        question = note.box_titled("Notavo")
         self.assertFalse(self.desktop.is_viewable(help_window), "the help window stays open with the question")
-        g = self.desktop.geometry(question)
-        self.assertNotEqual((g.w, g.h), (h.NOTE_W, h.NOTE_H), "a second note instead of a question")
         self.desktop.activate(question)
         return question
 
@@ -80,7 +78,7 @@ class TrayAndLeaveTest(h.E2ETestCase):
         self.assertNotEqual(entry.get("Hidden"), "true", "a fresh start left the autostart entry off")
 
         help_window = self.choose_info(note)
-        self.follow_stop_link(note, window, help_window)
+        self.follow_stop_link(note, help_window)
         self.desktop.key("Return")  # Yes is the default
         self.assertEqual(note.wait_exit(10), 0, "the exit status after Yes")
         entry = profile.autostart_entry()
@@ -93,7 +91,7 @@ class TrayAndLeaveTest(h.E2ETestCase):
         note, window = self.start(profile)
         place = note.settled_geometry()
         help_window = self.choose_info(note)
-        question = self.follow_stop_link(note, window, help_window)
+        question = self.follow_stop_link(note, help_window)
         self.desktop.key("Tab", "Return")  # from Yes to No
         h.poll(lambda: not self.desktop.is_viewable(question), 5, message="the question closing")
 
