@@ -65,6 +65,7 @@ class TrayAndLeaveTest(h.E2ETestCase):
         self.desktop.xdotool("click", 1)
         h.poll(lambda: not self.desktop.is_viewable(window), 5, message="the note hiding")
         self.assertTrue(note.running(), "the note ended instead of hiding")
+        h.poll(lambda: profile.value("State", "Window") == "1", 5, message='"Window" 1 in the store')
 
         note.click_tray_icon(1)
         h.poll(lambda: self.desktop.is_viewable(window), 5, message="the note coming back")
