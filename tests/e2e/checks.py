@@ -1,5 +1,7 @@
 """Pixel checks of the note shared by the end-to-end tests."""
 
+import os
+
 import harness as h
 
 
@@ -80,3 +82,31 @@ def screen_rect(geometry, rect):
 
 def describe(wrong, limit=8):
     return ", ".join("(%d,%d) saw %s want %s" % w for w in wrong[:limit]) + (" ..." if len(wrong) > limit else "")
+
+
+SPLASH_PICTURE = os.path.join(h.SOURCE_DIR, "assets", "splash.png")
+
+
+def wait_credit_gone(test, note, timeout=8):
+    """Waits until the credit picture no longer covers the message area, so
+    the area shows what the note holds. Returns the note picture."""
+    picture = h.note_picture(test)
+    if not os.path.exists(SPLASH_PICTURE):
+        test.skipTest("assets/splash.png is not in the source tree yet")
+    splash = h.Image.load(SPLASH_PICTURE)
+    x, y, w, hgt = h.MESSAGE_AREA
+    # The credit picture's own drawing: where it differs clearly from the sheet.
+    marks = [(px, py) for py in range(0, min(hgt, splash.height), 2) for px in range(0, min(w, splash.width), 2)
+             if h.difference(splash.pixel(px, py), picture.pixel(x + px, y + py)) > 60]
+    if len(marks) < 20:
+        test.fail("assets/splash.png hardly differs from the note picture")
+
+    def gone():
+        shot, geometry = note.shot()
+        seen = sum(1 for px, py in marks
+                   if h.close(h.window_pixel(shot, geometry, x + px, y + py) or (0, 0, 0), splash.pixel(px, py), 24))
+        gone.last = "%d of %d marks of the credit picture" % (seen, len(marks))
+        return seen < len(marks) // 3
+    gone.last = None
+    h.poll(gone, timeout, interval=0.1, message="the credit picture going")
+    return picture

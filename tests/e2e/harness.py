@@ -58,6 +58,12 @@ CONTROLS = {
 MESSAGE_AREA = CONTROLS["labMessage"]
 
 
+def ere_escape(text):
+    """text as a POSIX extended regular expression that matches it literally
+    (xdotool's searches take those)."""
+    return "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in text)
+
+
 class Timeout(AssertionError):
     """A condition did not come true in time; a test failure, not an error."""
 
@@ -460,6 +466,37 @@ class Desktop:
         out = self.run("xwininfo", "-id", str(window), check=False)
         return "IsViewable" in out
 
+    def window_name(self, window):
+        """The window's title ("" for none, None once the window is gone)."""
+        done = subprocess.run(["xdotool", "getwindowname", str(window)], env=self._x_env(), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
+        return done.stdout.decode(errors="replace").rstrip("\n") if done.returncode == 0 else None
+
+    def active_window(self):
+        out = self.xdotool("getactivewindow", check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def activate(self, window, timeout=5):
+        """Gives window the keyboard focus and waits until it has it."""
+        def active():
+            if self.active_window() == window:
+                return True
+            self.xdotool("windowactivate", window, check=False)
+            return False
+        poll(active, timeout, interval=0.1, message="window %d taking the focus" % window)
+
+    def tray_panel(self):
+        """The place and size of trayer's panel on the screen."""
+        panels = self.search("--onlyvisible", "--class", "trayer")
+        if not panels:
+            raise AssertionError("trayer's panel is not on screen")
+        return self.geometry(panels[0])
+
+    def click(self, x, y, button=1):
+        """Moves the pointer to a screen point and clicks there."""
+        self.pointer_to(x, y)
+        self.xdotool("click", button)
+
     def screenshot(self):
         return Image.from_ppm(subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
                                              env=self._x_env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -560,6 +597,27 @@ class Profile:
                     f.write("%s=%s\n" % (key, text))
                 f.write("\n")
 
+    @property
+    def autostart_path(self):
+        return os.path.join(self.config, "autostart", "Notavo.desktop")
+
+    def autostart_entry(self):
+        """The keys of the [Desktop Entry] group of the note's autostart entry
+        as written (values not unescaped), or None when there is no entry."""
+        try:
+            with open(self.autostart_path, encoding="utf-8") as f:
+                text = f.read()
+        except FileNotFoundError:
+            return None
+        keys, group = {}, None
+        for line in text.splitlines():
+            if line.startswith("["):
+                group = line.strip()
+            elif group == "[Desktop Entry]" and "=" in line and not line.lstrip().startswith("#"):
+                key, _, value = line.partition("=")
+                keys[key.strip()] = value.strip()
+        return keys
+
     def snapshot(self):
         """Every file under the config folder: path -> (bytes, mtime_ns)."""
         files = {}
@@ -581,14 +639,16 @@ class Profile:
 class Note:
     """One run of the notavo program, started from its folder."""
 
-    def __init__(self, desktop, profile, args=(), **extra_env):
+    def __init__(self, desktop, profile, args=(), program_dir=None, **extra_env):
+        # program_dir: a copy of the program's folder to run from instead.
         self.desktop, self.profile = desktop, profile
-        program = os.path.join(PROGRAM_DIR, "notavo")
+        folder = program_dir or PROGRAM_DIR
+        program = os.path.join(folder, "notavo")
         if not os.access(program, os.X_OK):
-            raise unittest.SkipTest("no notavo program in %s: build the notavo target first" % PROGRAM_DIR)
+            raise unittest.SkipTest("no notavo program in %s: build the notavo target first" % folder)
         self.log = os.path.join(profile.root, "notavo-%d.log" % time.monotonic_ns())
         self.started = time.monotonic()
-        self.proc = spawn([program] + list(args), env=profile.env(desktop, **extra_env), cwd=PROGRAM_DIR, log=self.log)
+        self.proc = spawn([program] + list(args), env=profile.env(desktop, **extra_env), cwd=folder, log=self.log)
         self._window = None
 
     @property
@@ -674,6 +734,57 @@ class Note:
     def stop(self):
         stop(self.proc)
 
+    def window_titled(self, title, timeout=10, exclude=()):
+        """A window of this run on screen whose title is exactly title (not one
+        of exclude), waiting for it to show."""
+        def found():
+            if not self.running():
+                raise AssertionError("notavo ended (status %s) before a window %r showed:\n%s"
+                                     % (self.proc.returncode, title, self.output()))
+            for window in self.desktop.search("--all", "--onlyvisible", "--pid", str(self.pid),
+                                              "--name", "^%s$" % ere_escape(title)):
+                # The search ignores case; the title must match exactly.
+                if window not in exclude and self.desktop.window_name(window) == title:
+                    return window
+            return None
+        return poll(found, timeout, message="a window titled %r of notavo" % title)
+
+    def box_titled(self, title, timeout=10):
+        """A window of this run titled title that is neither the note window
+        nor the tray icon (which both carry the title "Notavo")."""
+        own = {self.window()}
+        if self.desktop.tray:
+            own.add(self.tray_icon())
+        return self.window_titled(title, timeout, exclude=tuple(own))
+
+    def titles(self):
+        """The titles of this run's windows on screen."""
+        names = (self.desktop.window_name(w) for w in self.windows())
+        return sorted(name for name in names if name is not None)
+
+    def tray_icon(self, timeout=10):
+        """This run's icon in trayer's panel, waiting for it to be embedded."""
+        def found():
+            if not self.running():
+                raise AssertionError("notavo ended (status %s) before its tray icon showed:\n%s"
+                                     % (self.proc.returncode, self.output()))
+            panel = self.desktop.tray_panel()
+            for window in self.desktop.search("--all", "--onlyvisible", "--pid", str(self.pid)):
+                try:
+                    g = self.desktop.geometry(window)
+                except RuntimeError:
+                    continue
+                if (g.w > 0 and g.h > 0 and panel.x <= g.x and g.right <= panel.right and panel.y <= g.y
+                        and g.bottom <= panel.bottom):
+                    return window
+            return None
+        return poll(found, timeout, message="the tray icon of notavo in the panel")
+
+    def click_tray_icon(self, button=1):
+        """Clicks the middle of the tray icon with button."""
+        g = self.desktop.geometry(self.tray_icon())
+        self.desktop.click(g.x + g.w // 2, g.y + g.h // 2, button)
+
 
 def window_pixel(shot, geometry, x, y):
     """The screen pixel at client point (x, y) of a window; None if off screen."""
@@ -706,7 +817,7 @@ class E2ETestCase(unittest.TestCase):
             cls.desktop = None
 
     def setUp(self):
-        self._notes, self._profiles = [], []
+        self._notes, self._profiles, self._programs = [], [], []
         self._problems_before = self._problems()
         self.addCleanup(self._finish)
         # Keep the pointer away from the note, so no hot spot lights up.
@@ -721,6 +832,31 @@ class E2ETestCase(unittest.TestCase):
         note = Note(self.desktop, profile or self.profile(), args, **extra_env)
         self._notes.append(note)
         return note
+
+    def start_program(self, name, args=(), profile=None):
+        """Starts another program of the program's folder (the shape editor)
+        in a fresh profile; it is stopped after the test. Returns its process."""
+        program = os.path.join(PROGRAM_DIR, name)
+        if not os.access(program, os.X_OK):
+            raise unittest.SkipTest("no %s program in %s: build it first" % (name, PROGRAM_DIR))
+        profile = profile or self.profile()
+        log = os.path.join(profile.root, "%s-%d.log" % (name, time.monotonic_ns()))
+        proc = spawn([program] + list(args), env=profile.env(self.desktop), cwd=PROGRAM_DIR, log=log)
+        proc.log = log
+        self._programs.append(proc)
+        return proc
+
+    def program_window(self, proc, title, timeout=15):
+        """The window of a program started with start_program that is on
+        screen with exactly this title, waiting for it to show."""
+        def found():
+            if proc.poll() is not None:
+                raise AssertionError("%s ended (status %s) before its window %r showed"
+                                     % (proc.args[0], proc.returncode, title))
+            ids = self.desktop.search("--all", "--onlyvisible", "--pid", str(proc.pid),
+                                      "--name", "^%s$" % ere_escape(title))
+            return ids[0] if ids else None
+        return poll(found, timeout, message="the window %r" % title)
 
     def _problems(self):
         # The result object of the running test; the outcome's own flag is
@@ -742,6 +878,13 @@ class E2ETestCase(unittest.TestCase):
                     sys.stderr.write("\nno screenshot of the failure: %s\n" % e)
                 for note in self._notes:
                     sys.stderr.write("notavo (pid %d) said:\n%s\n" % (note.pid, note.output() or "(nothing)"))
+                for proc in self._programs:
+                    try:
+                        with open(proc.log, "rb") as f:
+                            said = f.read().decode(errors="replace")
+                    except OSError:
+                        said = ""
+                    sys.stderr.write("%s (pid %d) said:\n%s\n" % (proc.args[0], proc.pid, said or "(nothing)"))
         finally:
             try:
                 self.desktop.release_all()
@@ -749,6 +892,8 @@ class E2ETestCase(unittest.TestCase):
                 pass
             for note in self._notes:
                 note.stop()
+            for proc in self._programs:
+                stop(proc)
             for p in self._profiles:
                 p.remove()
 
