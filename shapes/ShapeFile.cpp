@@ -117,7 +117,10 @@ ReadResult read(const QString &path, int maxCorners)
     // Shape files are a few hundred bytes; a huge file is not a shape file,
     // but the reader only ever needs its first lines.
     constexpr qint64 limit = 1 << 20;
-    return parse(file.read(limit), maxCorners);
+    // read(n) reserves all n bytes up front: a megabyte for each shape file
+    // read at start-up. Files that report no size (pipes, /proc) get the limit.
+    const qint64 size = file.size();
+    return parse(file.read(size > 0 ? qMin(size, limit) : limit), maxCorners);
 }
 
 QByteArray format(const QVector<ShapePoint> &corners)
