@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QEvent>
 #include <QKeyEvent>
@@ -47,6 +48,14 @@ void frmMain::endDrag()
 
 void frmMain::Timer1_Timer()
 {
+    // A release can be lost: hiding the credit picture while it holds the
+    // press takes the implicit grab with it. With no button down any more the
+    // drag is over, or the note would stay stuck to the pointer.
+    if (Dragging && QGuiApplication::mouseButtons() == Qt::NoButton) {
+        endDrag();
+        return;
+    }
+
     ApplyWindowShape();
 
     const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));

@@ -88,7 +88,11 @@ frmMain::frmMain(QWidget *parent)
     createMenu();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // Shapes made after the note is gone must not ask it for its frame.
+    clsVorm::setFrameProvider({});
+}
 
 void frmMain::createControls()
 {

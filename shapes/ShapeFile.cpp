@@ -120,7 +120,12 @@ ReadResult read(const QString &path, int maxCorners)
     // read(n) reserves all n bytes up front: a megabyte for each shape file
     // read at start-up. Files that report no size (pipes, /proc) get the limit.
     const qint64 size = file.size();
-    return parse(file.read(size > 0 ? qMin(size, limit) : limit), maxCorners);
+    QByteArray bytes = file.read(size > 0 ? qMin(size, limit) : limit);
+    // A line cut at the limit would read as another number: stop at the last
+    // whole line instead, which reads as an early end there.
+    if (!file.atEnd())
+        bytes.truncate(bytes.lastIndexOf('\r') + 1);
+    return parse(bytes, maxCorners);
 }
 
 QByteArray format(const QVector<ShapePoint> &corners)

@@ -1,8 +1,8 @@
 #include "shapes/clsVorm.h"
 
+#include "shapes/PolygonRegion.h"
 #include "shapes/ShapeFile.h"
 
-#include <QPolygon>
 #include <QtDebug>
 
 namespace {
@@ -21,7 +21,10 @@ std::function<void(const QString &)> &errorReporter()
 
 } // namespace
 
-void clsVorm::setFrameProvider(std::function<QPoint()> provider) { frameProvider() = std::move(provider); }
+void clsVorm::setFrameProvider(std::function<QPoint()> provider)
+{
+    frameProvider() = std::move(provider);
+}
 
 void clsVorm::setErrorReporter(std::function<void(const QString &)> reporter)
 {
@@ -66,10 +69,8 @@ QRegion clsVorm::CreatePolygonRegion(int m_FillMode) const
 {
     if (PointCount < 3)
         return QRegion();
-    QPolygon polygon(PointCount);
-    for (int i = 0; i < PointCount; ++i)
-        polygon.setPoint(i, Points[i].X, Points[i].Y);
-    return QRegion(polygon, m_FillMode == FillWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    // The same pixels as QRegion(QPolygon), without its cost for tall shapes.
+    return PolygonRegion::make(Points.data(), PointCount, m_FillMode == FillWinding);
 }
 
 bool clsVorm::OpVorm(qint16 x, qint16 y) const

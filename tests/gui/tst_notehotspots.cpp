@@ -2,6 +2,7 @@
 // them, what sounds, and what a press on them does.
 #include "Recorders.h"
 #include "assets/Assets.h"
+#include "help/HelpBrowser.h"
 #include "help/frmHelp.h"
 #include "note/frmMain.h"
 #include "platform/ProgramFolder.h"

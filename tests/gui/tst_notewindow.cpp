@@ -3,6 +3,7 @@
 #include "Recorders.h"
 #include "note/frmMain.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TrayIcon.h"
 #include "settings/SettingsStore.h"
 
 #include <QFrame>
@@ -162,21 +163,27 @@ private slots:
     void windowStateIsStoredAndRestored_data()
     {
         QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("tray");
         QTest::addColumn<bool>("minimised");
         QTest::addColumn<QString>("written");
 
-        QTest::newRow("absent") << QString() << false << "0";
-        QTest::newRow("normal") << "0" << false << "0";
-        QTest::newRow("minimised") << "1" << true << "1";
-        QTest::newRow("out of range") << "7" << false << "0";
-        QTest::newRow("not a number") << "abc" << false << "0";
+        QTest::newRow("absent") << QString() << true << false << "0";
+        QTest::newRow("normal") << "0" << true << false << "0";
+        QTest::newRow("minimised") << "1" << true << true << "1";
+        // Without a tray a minimised note could not be reached again.
+        QTest::newRow("minimised, no tray") << "1" << false << false << "0";
+        QTest::newRow("out of range") << "7" << true << false << "0";
+        QTest::newRow("not a number") << "abc" << true << false << "0";
     }
 
     void windowStateIsStoredAndRestored()
     {
         QFETCH(QString, stored);
+        QFETCH(bool, tray);
         QFETCH(bool, minimised);
         QFETCH(QString, written);
+        TrayIcon::setAvailabilityProbe([tray] { return tray; });
+        const auto restore = qScopeGuard([] { TrayIcon::setAvailabilityProbe({}); });
         if (!stored.isNull())
             SettingsStore::Save("State", "Window", stored);
         frmMain note;

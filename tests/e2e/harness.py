@@ -1,0 +1,757 @@
+"""Drives the real Notavo program on a private X server, like a user would.
+
+A test file builds one `Desktop` (Xvfb, openbox, a solid root colour and a
+trayer tray host) in setUpClass and starts the note with `Note` inside a fresh
+`Profile` (HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR of its own), so no test ever
+reads or writes a real user's files or talks to the user's session.
+
+Everything started here is stopped by process group: by the context managers,
+by `E2ETestCase` cleanups, at interpreter exit, on SIGTERM, and (through
+PR_SET_PDEATHSIG) by the kernel when this process dies, so an aborted run
+leaves no X server behind.
+
+Only the standard library is used; screenshots come from ImageMagick's
+`import -window root` (xwd paints the cut-away parts of shaped windows black)
+and are read as PPM.
+
+Environment:
+  NOTAVO_SOURCE_DIR   the source tree (default: two folders up from here)
+  NOTAVO_BUILD_DIR    the build tree (default: <source>/build)
+  NOTAVO_PROGRAM_DIR  the program's folder (default: <build>/bin)
+  NOTAVO_E2E_SHOTS    where failure screenshots go (default: <build>/e2e-failures)
+"""
+
+import atexit
+import configparser
+import ctypes
+import os
+import random
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.environ.get("NOTAVO_SOURCE_DIR") or os.path.normpath(os.path.join(HERE, "..", ".."))
+BUILD_DIR = os.environ.get("NOTAVO_BUILD_DIR") or os.path.join(SOURCE_DIR, "build")
+PROGRAM_DIR = os.environ.get("NOTAVO_PROGRAM_DIR") or os.path.join(BUILD_DIR, "bin")
+SHOTS_DIR = os.environ.get("NOTAVO_E2E_SHOTS") or os.path.join(BUILD_DIR, "e2e-failures")
+
+SCREEN_W, SCREEN_H = 1024, 768
+ROOT_COLOUR = (0x3A, 0x6E, 0xA5)  # a blue that the note picture does not use
+
+# The note's geometry in client pixels (frameless window: client = window).
+NOTE_W, NOTE_H = 320, 200
+TOP_LIMIT = -30
+CONTROLS = {
+    "labMessageCount": (48, 40, 177, 17),
+    "labMessage": (33, 56, 192, 81),
+    "btnMoveUp": (224, 56, 17, 19),
+    "btnMoveDown": (224, 118, 17, 19),
+    "btnEdit": (40, 136, 105, 19),
+    "Picture1": (0, 0, 25, 25),
+}
+MESSAGE_AREA = CONTROLS["labMessage"]
+
+
+class Timeout(AssertionError):
+    """A condition did not come true in time; a test failure, not an error."""
+
+
+def poll(condition, timeout, interval=0.05, message="condition"):
+    """Calls condition until it returns something truthy and returns that.
+
+    Raises Timeout after `timeout` seconds; the message tells what was awaited
+    and, when condition keeps a `last` attribute, what was seen last.
+    """
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            seen = getattr(condition, "last", None)
+            seen = "" if seen is None else "; last seen: %.300r" % (seen,)
+            raise Timeout("%s not met within %.1f s%s" % (message, timeout, seen))
+        time.sleep(interval)
+
+
+# --- processes -------------------------------------------------------------
+
+_started = []
+
+
+def _die_with_parent():
+    # Runs in the child between fork and exec: a killed test run takes its
+    # X server and programs with it.
+    try:
+        ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except OSError:
+        pass
+
+
+def spawn(argv, env, cwd=None, log=None, pass_fds=()):
+    """Starts argv in a process group of its own; output goes to the log file."""
+    out = open(log, "ab") if log else subprocess.DEVNULL
+    try:
+        proc = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                start_new_session=True, preexec_fn=_die_with_parent, pass_fds=pass_fds)
+    finally:
+        if log:
+            out.close()
+    _started.append(proc)
+    return proc
+
+
+def stop(proc, grace=2.0):
+    """Ends proc and its process group: SIGTERM, then SIGKILL after grace seconds."""
+    if proc is None:
+        return
+    for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, 5.0)):
+        if proc.poll() is not None:
+            break
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            break
+        try:
+            proc.wait(wait)
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    # The group may outlive its leader (children of the program).
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+    if proc in _started:
+        _started.remove(proc)
+
+
+def _stop_all():
+    for proc in reversed(list(_started)):
+        stop(proc, grace=0.5)
+
+
+atexit.register(_stop_all)
+
+
+def _on_sigterm(signum, frame):
+    # ctest sends SIGTERM on timeout: unwind so finally blocks and atexit run.
+    raise SystemExit(128 + signum)
+
+
+signal.signal(signal.SIGTERM, _on_sigterm)
+
+
+def clean_env(**extra):
+    """The environment for programs on the private display: nothing that
+    reaches the user's own session (D-Bus, Wayland, sound server, X auth)."""
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "XAUTHORITY",
+                 "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
+                 "PULSE_SERVER", "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "QT_SCALE_FACTOR",
+                 "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING"):
+        env.pop(name, None)
+    env.update({k: v for k, v in extra.items() if v is not None})
+    return env
+
+
+def _temp_root():
+    base = os.environ.get("NOTAVO_TEST_ROOT") or None
+    return tempfile.mkdtemp(prefix="notavo-e2e.", dir=base)
+
+
+# --- pictures --------------------------------------------------------------
+
+
+class Image:
+    """An RGB picture: width, height and 3 bytes per pixel, row by row."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    @classmethod
+    def from_ppm(cls, blob):
+        # P6 header: magic, width, height, maxval, each followed by whitespace.
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while blob[pos:pos + 1].isspace():
+                pos += 1
+            if blob[pos:pos + 1] == b"#":
+                pos = blob.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not blob[end:end + 1].isspace():
+                end += 1
+            fields.append(blob[pos:end])
+            pos = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise ValueError("not an 8-bit P6 picture: %r" % (fields,))
+        width, height = int(fields[1]), int(fields[2])
+        data = blob[pos + 1:pos + 1 + width * height * 3]
+        if len(data) != width * height * 3:
+            raise ValueError("short picture data")
+        return cls(width, height, data)
+
+    @classmethod
+    def load(cls, path):
+        """Reads any picture ImageMagick reads (PNG here) as 8-bit RGB."""
+        blob = subprocess.run(["convert", path, "-alpha", "off", "-depth", "8", "ppm:-"], check=True,
+                              stdout=subprocess.PIPE, timeout=30).stdout
+        return cls.from_ppm(blob)
+
+    def pixel(self, x, y):
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            raise IndexError("pixel (%d, %d) outside %dx%d" % (x, y, self.width, self.height))
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def crop(self, x, y, w, h):
+        rows = []
+        for row in range(y, y + h):
+            i = (row * self.width + x) * 3
+            rows.append(self.data[i:i + w * 3])
+        return Image(w, h, b"".join(rows))
+
+    def save(self, path):
+        """Writes the picture as PNG (through ImageMagick)."""
+        header = b"P6\n%d %d\n255\n" % (self.width, self.height)
+        subprocess.run(["convert", "ppm:-", "png:" + path], input=header + self.data, check=True, timeout=30)
+
+
+def close(a, b, tolerance=8):
+    """True when two RGB colours differ by at most tolerance in every channel."""
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+def difference(a, b):
+    return max(abs(p - q) for p, q in zip(a, b))
+
+
+NOTE_PICTURE = os.path.join(SOURCE_DIR, "assets", "note.png")
+
+
+def note_picture(test):
+    """The note picture from the source tree, or skips the test without it."""
+    if not os.path.exists(NOTE_PICTURE):
+        test.skipTest("assets/note.png is not in the source tree yet: the note's pixels cannot be checked")
+    picture = Image.load(NOTE_PICTURE)
+    if (picture.width, picture.height) != (NOTE_W, NOTE_H):
+        test.fail("assets/note.png is %dx%d, the note is %dx%d" % (picture.width, picture.height, NOTE_W, NOTE_H))
+    return picture
+
+
+# --- shapes ----------------------------------------------------------------
+
+
+def read_shape(path):
+    """The corners of a 2DPOLY shape file, in client pixels; None if absent."""
+    try:
+        with open(path, "rb") as f:
+            lines = f.read().decode("latin-1").split("\r\n")
+    except FileNotFoundError:
+        return None
+    if lines[0] != "2DPOLY":
+        raise ValueError("%s is not a shape file" % path)
+    count = int(lines[1].strip())
+    numbers = [int(v.strip()) for v in lines[2:2 + 2 * count]]
+    return list(zip(numbers[0::2], numbers[1::2]))
+
+
+def inside(corners, x, y):
+    """Even-odd test of a point (pixel centre) against the polygon."""
+    px, py = x + 0.5, y + 0.5
+    result = False
+    n = len(corners)
+    for i in range(n):
+        (xi, yi), (xj, yj) = corners[i], corners[(i + 1) % n]
+        if (yi > py) != (yj > py) and px < xi + (xj - xi) * (py - yi) / (yj - yi):
+            result = not result
+    return result
+
+
+def edge_distance(corners, x, y):
+    """The distance of a pixel centre from the polygon's nearest edge."""
+    px, py = x + 0.5, y + 0.5
+    best = float("inf")
+    n = len(corners)
+    for i in range(n):
+        (ax, ay), (bx, by) = corners[i], corners[(i + 1) % n]
+        dx, dy = bx - ax, by - ay
+        length = dx * dx + dy * dy
+        t = 0.0 if length == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / length))
+        cx, cy = ax + t * dx, ay + t * dy
+        best = min(best, ((px - cx) ** 2 + (py - cy) ** 2) ** 0.5)
+    return best
+
+
+def outline():
+    """The note's outline from the program's folder, or None when it is absent."""
+    corners = read_shape(os.path.join(PROGRAM_DIR, "menuskin.dat"))
+    return corners if corners and len(corners) >= 3 else None
+
+
+def in_rect(x, y, rect, margin=0):
+    rx, ry, rw, rh = rect
+    return rx - margin <= x < rx + rw + margin and ry - margin <= y < ry + rh + margin
+
+
+# --- the X session ---------------------------------------------------------
+
+
+class Rect(tuple):
+    """A window's place and size: x, y, width, height (screen pixels)."""
+
+    def __new__(cls, x, y, w, h):
+        return super().__new__(cls, (x, y, w, h))
+
+    x = property(lambda self: self[0])
+    y = property(lambda self: self[1])
+    w = property(lambda self: self[2])
+    h = property(lambda self: self[3])
+    right = property(lambda self: self[0] + self[2])
+    bottom = property(lambda self: self[1] + self[3])
+
+
+class Desktop:
+    """A private X server with openbox, a solid root colour and a tray host."""
+
+    def __init__(self, wm=True, tray=True, root_colour=ROOT_COLOUR):
+        self.wm, self.tray, self.root_colour = wm, tray, root_colour
+        self.procs = []
+        self.held = set()
+        self.display = None
+        self.root = _temp_root()
+        self.home = os.path.join(self.root, "desktop-home")
+        os.makedirs(self.home)
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def log(self, name):
+        return os.path.join(self.root, name + ".log")
+
+    def env(self, **extra):
+        return clean_env(DISPLAY=self.display, **extra)
+
+    def _x_env(self):
+        return self.env(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                        XDG_RUNTIME_DIR=None)
+
+    def start(self):
+        # A random high display number rather than the first free one: an X
+        # server that is just ending elsewhere removes its socket after its
+        # lock, and would take the socket of a new server on the same number.
+        last_error = ""
+        for number in random.sample(range(200, 3000), 8):
+            if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
+                continue
+            self.display, last_error = self._start_xvfb(number)
+            if self.display:
+                break
+        else:
+            raise RuntimeError("no X server could start: " + last_error)
+
+        if self.wm:
+            self.procs.append(spawn(["openbox"], env=self._x_env(), log=self.log("openbox")))
+            # The check window comes early in openbox's start; the work area
+            # only once it manages windows. A window mapped in between may
+            # stay unmanaged and unmapped.
+            poll(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+                 and "=" in self.run("xprop", "-root", "_NET_WORKAREA", check=False),
+                 timeout=20, message="openbox managing the screen")
+        # After openbox, which paints the root black.
+        self.run("xsetroot", "-solid", "#%02x%02x%02x" % self.root_colour)
+        if self.tray:
+            self.procs.append(spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                                     "--width", "120", "--height", "24", "--transparent", "false"],
+                                    env=self._x_env(), log=self.log("trayer")))
+            tray = self.procs[-1]
+
+            def panel():
+                if tray.poll() is not None:
+                    raise RuntimeError("trayer ended (%s): %s" % (tray.returncode, self._tail("trayer")))
+                return self.search("--onlyvisible", "--class", "trayer")
+            poll(panel, timeout=20, message="trayer's panel on screen")
+        self.pointer_to(5, SCREEN_H // 2)
+
+    def _start_xvfb(self, number):
+        """Starts Xvfb on display number; (":number", "") once it accepts
+        clients, else (None, why)."""
+        read_fd, write_fd = os.pipe()
+        xvfb = None
+        try:
+            xvfb = spawn(["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0",
+                          "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp"],
+                         env=clean_env(), log=self.log("xvfb"), pass_fds=(write_fd,))
+            os.close(write_fd)
+            write_fd = None
+            answer = b""
+            deadline = time.monotonic() + 20
+            # Xvfb writes the display number once it is ready; EOF means it gave up.
+            while not answer.endswith(b"\n"):
+                ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
+                chunk = os.read(read_fd, 16) if ready else b""
+                if not chunk:
+                    stop(xvfb)
+                    return None, self._tail("xvfb")
+                answer += chunk
+            self.procs.append(xvfb)
+            return ":" + answer.decode().strip(), ""
+        finally:
+            os.close(read_fd)
+            if write_fd is not None:
+                os.close(write_fd)
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            stop(proc)
+        self.procs = []
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def _tail(self, name, size=2000):
+        try:
+            with open(self.log(name), "rb") as f:
+                return f.read()[-size:].decode(errors="replace")
+        except OSError:
+            return ""
+
+    # Commands on the display.
+
+    def run(self, *argv, check=True, timeout=20):
+        done = subprocess.run(list(argv), env=self._x_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=timeout)
+        if check and done.returncode != 0:
+            raise RuntimeError("%s failed (%d): %s" % (" ".join(argv), done.returncode, done.stderr.decode(errors="replace")))
+        return done.stdout.decode(errors="replace")
+
+    def xdotool(self, *args, check=True):
+        return self.run("xdotool", *[str(a) for a in args], check=check)
+
+    def search(self, *criteria):
+        """Window ids matching an xdotool search (empty list for none)."""
+        out = self.run("xdotool", "search", *criteria, check=False)
+        return [int(w) for w in out.split()]
+
+    def geometry(self, window):
+        """The window's place on the screen and its size, from xwininfo."""
+        info = {}
+        for line in self.run("xwininfo", "-id", str(window)).splitlines():
+            key, _, value = line.strip().partition(":")
+            info[key] = value.strip()
+        return Rect(int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                    int(info["Width"]), int(info["Height"]))
+
+    def is_viewable(self, window):
+        out = self.run("xwininfo", "-id", str(window), check=False)
+        return "IsViewable" in out
+
+    def screenshot(self):
+        return Image.from_ppm(subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                                             env=self._x_env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                             check=True, timeout=30).stdout)
+
+    def save_screenshot(self, name, folder=None):
+        """Saves the screen as <folder>/<name>.png and returns the path."""
+        folder = folder or SHOTS_DIR
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, name + ".png")
+        self.screenshot().save(path)
+        return path
+
+    # The pointer and the keyboard.
+
+    def pointer(self):
+        out = self.xdotool("getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"]), int(values["WINDOW"])
+
+    def root_window(self):
+        return int(self.run("xwininfo", "-root").split("Window id:")[1].split()[0], 16)
+
+    def pointer_to(self, x, y):
+        self.xdotool("mousemove", x, y)
+
+    def press(self, button=1):
+        self.xdotool("mousedown", button)
+        self.held.add(button)
+
+    def release(self, button=1):
+        self.xdotool("mouseup", button)
+        self.held.discard(button)
+
+    def release_all(self):
+        """Lets go of every button still held, so no test leaves a grab behind."""
+        for button in list(self.held):
+            self.release(button)
+
+    def glide(self, dx, dy, steps=12, pause=0.02):
+        """Moves the pointer by (dx, dy) in small steps, as a hand would."""
+        x0, y0, _ = self.pointer()
+        args = []
+        for i in range(1, steps + 1):
+            args += ["mousemove", str(x0 + round(dx * i / steps)), str(y0 + round(dy * i / steps)), "sleep", str(pause)]
+        self.xdotool(*args)
+
+    def key(self, *keys, window=None):
+        args = ["key"] + (["--window", window] if window else []) + list(keys)
+        self.xdotool(*args)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "20", text)
+
+
+# --- a run of the note -----------------------------------------------------
+
+
+class Profile:
+    """A fresh home, config and runtime folder: the note's whole settings store."""
+
+    def __init__(self):
+        self.root = _temp_root()
+        self.home = os.path.join(self.root, "home")
+        self.config = os.path.join(self.root, "config")
+        self.runtime = os.path.join(self.root, "runtime")
+        for folder in (self.home, self.config, self.runtime):
+            os.makedirs(folder)
+        os.chmod(self.runtime, 0o700)
+
+    @property
+    def settings_path(self):
+        return os.path.join(self.config, "Notavo", "Notavo.conf")
+
+    def settings(self):
+        """The settings file as a case-sensitive ConfigParser (empty if absent)."""
+        parser = configparser.ConfigParser(interpolation=None, strict=False)
+        parser.optionxform = str
+        try:
+            with open(self.settings_path, encoding="utf-8") as f:
+                parser.read_file(f)
+        except FileNotFoundError:
+            pass
+        return parser
+
+    def value(self, section, key):
+        """One stored value, or None when absent."""
+        parser = self.settings()
+        return parser.get(section, key) if parser.has_option(section, key) else None
+
+    def write_settings(self, sections):
+        """Writes a settings store before the note starts: {section: {key: text}}."""
+        os.makedirs(os.path.dirname(self.settings_path), exist_ok=True)
+        with open(self.settings_path, "w", encoding="utf-8") as f:
+            for section, values in sections.items():
+                f.write("[%s]\n" % section)
+                for key, text in values.items():
+                    f.write("%s=%s\n" % (key, text))
+                f.write("\n")
+
+    def snapshot(self):
+        """Every file under the config folder: path -> (bytes, mtime_ns)."""
+        files = {}
+        for folder, _, names in os.walk(self.config):
+            for name in names:
+                path = os.path.join(folder, name)
+                with open(path, "rb") as f:
+                    files[os.path.relpath(path, self.config)] = (f.read(), os.stat(path).st_mtime_ns)
+        return files
+
+    def env(self, desktop, **extra):
+        return desktop.env(HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_RUNTIME_DIR=self.runtime,
+                           QT_QPA_PLATFORM="xcb", **extra)
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Note:
+    """One run of the notavo program, started from its folder."""
+
+    def __init__(self, desktop, profile, args=(), **extra_env):
+        self.desktop, self.profile = desktop, profile
+        program = os.path.join(PROGRAM_DIR, "notavo")
+        if not os.access(program, os.X_OK):
+            raise unittest.SkipTest("no notavo program in %s: build the notavo target first" % PROGRAM_DIR)
+        self.log = os.path.join(profile.root, "notavo-%d.log" % time.monotonic_ns())
+        self.started = time.monotonic()
+        self.proc = spawn([program] + list(args), env=profile.env(desktop, **extra_env), cwd=PROGRAM_DIR, log=self.log)
+        self._window = None
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def output(self):
+        try:
+            with open(self.log, "rb") as f:
+                return f.read().decode(errors="replace")
+        except OSError:
+            return ""
+
+    def windows(self):
+        """This run's windows that are on screen."""
+        return self.desktop.search("--all", "--onlyvisible", "--pid", str(self.pid), "--name", ".*")
+
+    def window(self, timeout=15):
+        """The note window ("Notavo", on screen), waiting for it to show."""
+        if self._window is None:
+            def found():
+                if not self.running():
+                    raise AssertionError("notavo ended (status %s) before its window showed:\n%s"
+                                         % (self.proc.returncode, self.output()))
+                ids = self.desktop.search("--all", "--onlyvisible", "--pid", str(self.pid), "--name", "^Notavo$")
+                return ids[0] if ids else None
+            self._window = poll(found, timeout, message="the note window of notavo")
+        return self._window
+
+    def geometry(self):
+        window = self.window()
+        try:
+            return self.desktop.geometry(window)
+        except RuntimeError:
+            if not self.running():
+                raise AssertionError("notavo ended (status %s) while its window was in use:\n%s"
+                                     % (self.proc.returncode, self.output()))
+            raise
+
+    def wait_geometry(self, expected, timeout=3):
+        """Waits until the window sits at expected (x, y) or Rect; returns the last place."""
+        def check():
+            check.last = self.geometry()
+            return check.last[:len(expected)] == tuple(expected)
+        check.last = None
+        try:
+            poll(check, timeout, interval=0.02)
+        except Timeout:
+            pass
+        return check.last
+
+    def settled_geometry(self, quiet=0.25, timeout=5):
+        """The window's place once it has stopped moving for `quiet` seconds."""
+        last, since = self.geometry(), time.monotonic()
+        deadline = since + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.03)
+            now = self.geometry()
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                break
+        return last
+
+    def to_screen(self, x, y):
+        """A client point of the note as a screen point."""
+        g = self.geometry()
+        return g.x + x, g.y + y
+
+    def shot(self):
+        """A screenshot cut to the note window (rows off screen are absent)."""
+        return self.desktop.screenshot(), self.geometry()
+
+    def wait_exit(self, timeout=15):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Timeout("notavo (pid %d) still runs after %.0f s" % (self.pid, timeout))
+
+    def stop(self):
+        stop(self.proc)
+
+
+def window_pixel(shot, geometry, x, y):
+    """The screen pixel at client point (x, y) of a window; None if off screen."""
+    sx, sy = geometry.x + x, geometry.y + y
+    if 0 <= sx < shot.width and 0 <= sy < shot.height:
+        return shot.pixel(sx, sy)
+    return None
+
+
+# --- test case base --------------------------------------------------------
+
+
+class E2ETestCase(unittest.TestCase):
+    """One desktop per test class; notes started with start_note() are
+    stopped after each test, with a screenshot saved first if it failed."""
+
+    desktop = None
+    wm = True
+    tray = True
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop(wm=cls.wm, tray=cls.tray)
+        cls.desktop.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.desktop:
+            cls.desktop.stop()
+            cls.desktop = None
+
+    def setUp(self):
+        self._notes, self._profiles = [], []
+        self._problems_before = self._problems()
+        self.addCleanup(self._finish)
+        # Keep the pointer away from the note, so no hot spot lights up.
+        self.desktop.pointer_to(5, SCREEN_H // 2)
+
+    def profile(self):
+        p = Profile()
+        self._profiles.append(p)
+        return p
+
+    def start_note(self, profile=None, args=(), **extra_env):
+        note = Note(self.desktop, profile or self.profile(), args, **extra_env)
+        self._notes.append(note)
+        return note
+
+    def _problems(self):
+        # The result object of the running test; the outcome's own flag is
+        # reset for each part of a test, cleanups included.
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        return len(result.failures) + len(result.errors) if result is not None else 0
+
+    def _failed(self):
+        return self._problems() > self._problems_before
+
+    def _finish(self):
+        try:
+            if self._failed():
+                name = self.id().split(".", 1)[-1]
+                try:
+                    path = self.desktop.save_screenshot(name)
+                    sys.stderr.write("\nscreenshot of the failure: %s\n" % path)
+                except Exception as e:  # the screenshot is only a help
+                    sys.stderr.write("\nno screenshot of the failure: %s\n" % e)
+                for note in self._notes:
+                    sys.stderr.write("notavo (pid %d) said:\n%s\n" % (note.pid, note.output() or "(nothing)"))
+        finally:
+            try:
+                self.desktop.release_all()
+            except Exception:
+                pass
+            for note in self._notes:
+                note.stop()
+            for p in self._profiles:
+                p.remove()
+
+
+def main():
+    unittest.main(verbosity=2)
