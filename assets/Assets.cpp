@@ -1,38 +1,60 @@
 #include "assets/Assets.h"
 
-#include <QFile>
+#include <QImage>
+#include <QImageReader>
 
 namespace Assets {
+
+namespace {
+
+// Every picture here is a PNG. Named as such and without format detection, the
+// reader takes Qt's own PNG decoder at once; otherwise it first asks every
+// image plugin about the file, which loads them all (and libjpeg) at start-up.
+QImage readPng(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+QIcon iconFrom(const QString &base)
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 256}) {
+        const QImage image = readPng(QStringLiteral(":/icons/%1-%2.png").arg(base).arg(size));
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+} // namespace
 
 QPixmap pixmap(const QString &name, qreal devicePixelRatio)
 {
     if (devicePixelRatio > 1.0) {
         QString hiDpi = name;
         hiDpi.insert(name.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
-        QPixmap sharp(QStringLiteral(":/") + hiDpi);
+        QPixmap sharp = QPixmap::fromImage(readPng(QStringLiteral(":/") + hiDpi));
         if (!sharp.isNull()) {
             sharp.setDevicePixelRatio(2.0);
             return sharp;
         }
     }
-    return QPixmap(QStringLiteral(":/") + name);
+    return QPixmap::fromImage(readPng(QStringLiteral(":/") + name));
 }
 
-namespace {
-QIcon iconFrom(const QString &base)
+QIcon noteIcon()
 {
-    QIcon icon;
-    for (int size : {16, 32, 48, 256}) {
-        const QString file = QStringLiteral(":/icons/%1-%2.png").arg(base).arg(size);
-        if (QFile::exists(file))
-            icon.addFile(file, QSize(size, size));
-    }
-    return icon;
+    return iconFrom(QStringLiteral("notavo"));
 }
-} // namespace
-
-QIcon noteIcon() { return iconFrom(QStringLiteral("notavo")); }
-QIcon editorIcon() { return iconFrom(QStringLiteral("editor")); }
-QIcon helpIcon() { return iconFrom(QStringLiteral("help")); }
+QIcon editorIcon()
+{
+    return iconFrom(QStringLiteral("editor"));
+}
+QIcon helpIcon()
+{
+    return iconFrom(QStringLiteral("help"));
+}
 
 } // namespace Assets

@@ -99,14 +99,22 @@ void frmMain::hotspots_Change(const QString &vormnaam)
     }
 }
 
+// The layer is empty most of the time: it only exists while something is
+// painted on it, so an idle note does not hold a window-sized image.
 void frmMain::clearLayer()
 {
-    m_layer.fill(Qt::transparent);
+    m_layer = QImage();
     update();
 }
 
 void frmMain::paintOnLayer(const QLabel *picture, int x, int y)
 {
+    if (m_layer.isNull()) {
+        const qreal dpr = devicePixelRatioF();
+        m_layer = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_layer.setDevicePixelRatio(dpr);
+        m_layer.fill(Qt::transparent);
+    }
     QPainter painter(&m_layer);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawPixmap(x, y, picture->pixmap());

@@ -79,9 +79,6 @@ frmMain::frmMain(QWidget *parent)
 
     const qreal dpr = devicePixelRatioF();
     m_notePicture = Assets::pixmap(QStringLiteral("note.png"), dpr);
-    m_layer = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    m_layer.setDevicePixelRatio(dpr);
-    m_layer.fill(Qt::transparent);
 
     m_clock = [] {
         using namespace std::chrono;
@@ -311,5 +308,6 @@ void frmMain::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_notePicture);
-    painter.drawImage(0, 0, m_layer);
+    if (!m_layer.isNull())
+        painter.drawImage(0, 0, m_layer);
 }

@@ -87,10 +87,15 @@ bool writeEntry(const QString &text)
 {
     if (!QDir().mkpath(autostartFolder()))
         return false;
+    const QByteArray bytes = text.toUtf8();
+    // Most starts find the entry as it should be: skip the rewrite and its
+    // flush to disk, which would come before the note first shows.
+    QFile current(entryPath());
+    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() && current.readAll() == bytes)
+        return true;
     QSaveFile file(entryPath());
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

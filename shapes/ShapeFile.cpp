@@ -117,7 +117,10 @@ ReadResult read(const QString &path, int maxCorners)
     // Shape files are a few hundred bytes; a huge file is not a shape file,
     // but the reader only ever needs its first lines.
     constexpr qint64 limit = 1 << 20;
-    QByteArray bytes = file.read(limit);
+    // read(n) reserves all n bytes up front: a megabyte for each shape file
+    // read at start-up. Files that report no size (pipes, /proc) get the limit.
+    const qint64 size = file.size();
+    QByteArray bytes = file.read(size > 0 ? qMin(size, limit) : limit);
     // A line cut at the limit would read as another number: stop at the last
     // whole line instead, which reads as an early end there.
     if (!file.atEnd())
