@@ -1,11 +1,11 @@
 #include "platform/PulseSound.h"
 
 #include "platform/SoundEngine.h"
+#include "platform/SoundLibraries.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
-#include <pulse/error.h>
 #include <pulse/simple.h>
 
 namespace {
@@ -17,51 +17,57 @@ constexpr pa_usec_t bufferUsec = 100 * 1000;
 class PulseStream final : public SoundStream
 {
 public:
-    explicit PulseStream(pa_simple *stream) : s(stream) {}
-    ~PulseStream() override { pa_simple_free(s); }
+    PulseStream(const PulseSimpleApi &api, pa_simple *stream) : pa(api), s(stream) {}
+    ~PulseStream() override { pa.free(s); }
 
     bool write(const std::int16_t *samples, std::size_t frames) override
     {
-        return pa_simple_write(s, samples, frames * frameBytes, nullptr) == 0;
+        return pa.write(s, samples, frames * frameBytes, nullptr) == 0;
     }
     std::uint64_t latencyUsec() override
     {
-        const pa_usec_t latency = pa_simple_get_latency(s, nullptr);
+        const pa_usec_t latency = pa.getLatency(s, nullptr);
         return latency == pa_usec_t(-1) ? 0 : latency;
     }
-    void drain() override { pa_simple_drain(s, nullptr); }
-    void flush() override { pa_simple_flush(s, nullptr); }
+    void drain() override { pa.drain(s, nullptr); }
+    void flush() override { pa.flush(s, nullptr); }
 
     std::size_t frameBytes = 0;
 
 private:
+    const PulseSimpleApi &pa;
     pa_simple *s;
 };
 
 std::unique_ptr<SoundStream> openServerStream(const PcmFormat &format, const std::string &name)
 {
+    // Loaded here, on the worker, with the first sound; without it the note stays silent.
+    const PulseSimpleApi *pa = SoundLibraries::pulseSimple();
+    if (!pa)
+        return nullptr;
+
     pa_sample_spec spec{};
     spec.format = PA_SAMPLE_S16NE;
     spec.rate = std::uint32_t(format.rate);
     spec.channels = std::uint8_t(format.channels);
-    if (!pa_sample_spec_valid(&spec))
+    if (!pa->sampleSpecValid(&spec))
         return nullptr;
 
     pa_buffer_attr attr;
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(pa_usec_to_bytes(bufferUsec, &spec));
+    attr.tlength = std::uint32_t(pa->usecToBytes(bufferUsec, &spec));
     // Start after one chunk, so a sound shorter than the buffer plays at once.
-    attr.prebuf = std::uint32_t(pa_usec_to_bytes(1000000 / SoundEngine::chunksPerSecond, &spec));
+    attr.prebuf = std::uint32_t(pa->usecToBytes(1000000 / SoundEngine::chunksPerSecond, &spec));
     attr.minreq = std::uint32_t(-1);
     attr.fragsize = std::uint32_t(-1);
 
     // Fails at once when no server listens; libpulse never retries by itself here.
     pa_simple *s =
-        pa_simple_new(nullptr, "Notavo", PA_STREAM_PLAYBACK, nullptr, name.c_str(), &spec, nullptr, &attr, nullptr);
+        pa->simpleNew(nullptr, "Notavo", PA_STREAM_PLAYBACK, nullptr, name.c_str(), &spec, nullptr, &attr, nullptr);
     if (!s)
         return nullptr;
-    auto stream = std::make_unique<PulseStream>(s);
-    stream->frameBytes = pa_frame_size(&spec);
+    auto stream = std::make_unique<PulseStream>(*pa, s);
+    stream->frameBytes = pa->frameSize(&spec);
     return stream;
 }
 

@@ -1,9 +1,9 @@
 #include "platform/WavDecoder.h"
 
+#include "platform/SoundLibraries.h"
+
 #include <QFile>
 #include <QFileInfo>
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <memory>
@@ -12,7 +12,8 @@ namespace {
 
 struct SndFileCloser
 {
-    void operator()(SNDFILE *file) const { sf_close(file); }
+    const SndFileApi *sf;
+    void operator()(SNDFILE *file) const { sf->close(file); }
 };
 
 } // namespace
@@ -24,8 +25,14 @@ std::optional<PcmBuffer> decodeWav(const QString &path)
     if (path.isEmpty() || !info.isFile() || !info.isReadable())
         return std::nullopt;
 
+    // Loaded with the first sound; without it every file counts as undecodable.
+    const SndFileApi *sf = SoundLibraries::sndFile();
+    if (!sf)
+        return std::nullopt;
+
     SF_INFO sfInfo{};
-    std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &sfInfo));
+    std::unique_ptr<SNDFILE, SndFileCloser> file(sf->open(QFile::encodeName(path).constData(), SFM_READ, &sfInfo),
+                                                 SndFileCloser{sf});
     if (!file)
         return std::nullopt;
     if (sfInfo.channels < 1 || sfInfo.channels > WavLimits::maxChannels || sfInfo.samplerate < 1 ||
@@ -49,7 +56,7 @@ std::optional<PcmBuffer> decodeWav(const QString &path)
     std::vector<std::int16_t> block(std::size_t(blockFrames) * std::size_t(pcm.channels));
     sf_count_t total = 0;
     for (;;) {
-        const sf_count_t got = sf_readf_short(file.get(), block.data(), blockFrames);
+        const sf_count_t got = sf->readfShort(file.get(), block.data(), blockFrames);
         if (got <= 0)
             break;
         total += got;

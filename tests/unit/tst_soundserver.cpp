@@ -3,6 +3,7 @@
 // hear what was played. Skipped where the pulseaudio program is not installed.
 #include "platform/PulseSound.h"
 #include "platform/SoundEngine.h"
+#include "platform/SoundLibraries.h"
 
 #include "tst_soundfixtures.h"
 
@@ -12,8 +13,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <pulse/simple.h>
 
 #include <atomic>
 #include <cmath>
@@ -41,20 +40,23 @@ class Recorder
 public:
     bool start(std::chrono::milliseconds length)
     {
+        pa = SoundLibraries::pulseSimple();
+        if (!pa)
+            return false;
         pa_sample_spec spec{PA_SAMPLE_S16NE, recordRate, 1};
         pa_buffer_attr attr{};
         attr.maxlength = std::uint32_t(-1);
-        attr.fragsize = std::uint32_t(pa_usec_to_bytes(20000, &spec));
-        s = pa_simple_new(nullptr, "Notavo test", PA_STREAM_RECORD, "notavo_test.monitor", "monitor", &spec, nullptr,
+        attr.fragsize = std::uint32_t(pa->usecToBytes(20000, &spec));
+        s = pa->simpleNew(nullptr, "Notavo test", PA_STREAM_RECORD, "notavo_test.monitor", "monitor", &spec, nullptr,
                           &attr, nullptr);
         if (!s)
             return false;
         // Wait until the capture flows, so the recording misses nothing played afterwards.
         std::vector<std::int16_t> lead(recordRate / 20);
-        if (pa_simple_read(s, lead.data(), lead.size() * 2, nullptr) != 0)
+        if (pa->read(s, lead.data(), lead.size() * 2, nullptr) != 0)
             return false;
         samples.resize(std::size_t(recordRate * length.count() / 1000));
-        thread = std::thread([this] { ok = pa_simple_read(s, samples.data(), samples.size() * 2, nullptr) == 0; });
+        thread = std::thread([this] { ok = pa->read(s, samples.data(), samples.size() * 2, nullptr) == 0; });
         return true;
     }
     std::vector<std::int16_t> finish()
@@ -62,13 +64,14 @@ public:
         if (thread.joinable())
             thread.join();
         if (s)
-            pa_simple_free(s);
+            pa->free(s);
         s = nullptr;
         return ok ? samples : std::vector<std::int16_t>{};
     }
     ~Recorder() { finish(); }
 
 private:
+    const PulseSimpleApi *pa = nullptr;
     pa_simple *s = nullptr;
     std::thread thread;
     std::vector<std::int16_t> samples;
