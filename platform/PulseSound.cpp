@@ -46,28 +46,28 @@ std::unique_ptr<SoundStream> openServerStream(const PcmFormat &format, const std
     if (!pa)
         return nullptr;
 
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16NE;
-    spec.rate = std::uint32_t(format.rate);
-    spec.channels = std::uint8_t(format.channels);
-    if (!pa->sampleSpecValid(&spec))
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16NE;
+    sampleFormat.rate = std::uint32_t(format.rate);
+    sampleFormat.channels = std::uint8_t(format.channels);
+    if (!pa->sampleSpecValid(&sampleFormat))
         return nullptr;
 
     pa_buffer_attr attr;
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(pa->usecToBytes(bufferUsec, &spec));
+    attr.tlength = std::uint32_t(pa->usecToBytes(bufferUsec, &sampleFormat));
     // Start after one chunk, so a sound shorter than the buffer plays at once.
-    attr.prebuf = std::uint32_t(pa->usecToBytes(1000000 / SoundEngine::chunksPerSecond, &spec));
+    attr.prebuf = std::uint32_t(pa->usecToBytes(1000000 / SoundEngine::chunksPerSecond, &sampleFormat));
     attr.minreq = std::uint32_t(-1);
     attr.fragsize = std::uint32_t(-1);
 
     // Fails at once when no server listens; libpulse never retries by itself here.
     pa_simple *s =
-        pa->simpleNew(nullptr, "Notavo", PA_STREAM_PLAYBACK, nullptr, name.c_str(), &spec, nullptr, &attr, nullptr);
+        pa->simpleNew(nullptr, "Notavo", PA_STREAM_PLAYBACK, nullptr, name.c_str(), &sampleFormat, nullptr, &attr, nullptr);
     if (!s)
         return nullptr;
     auto stream = std::make_unique<PulseStream>(*pa, s);
-    stream->frameBytes = pa->frameSize(&spec);
+    stream->frameBytes = pa->frameSize(&sampleFormat);
     return stream;
 }
 

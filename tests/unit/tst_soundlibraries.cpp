@@ -56,10 +56,10 @@ private slots:
         // Same table on every call: loaded once.
         QCOMPARE(SoundLibraries::pulseSimple(), pa);
 
-        pa_sample_spec spec{PA_SAMPLE_S16NE, 48000, 2};
-        QVERIFY(pa->sampleSpecValid(&spec));
-        QCOMPARE(pa->frameSize(&spec), std::size_t(4));
-        QCOMPARE(pa->usecToBytes(10000, &spec), std::size_t(1920));
+        pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, 48000, 2};
+        QVERIFY(pa->sampleSpecValid(&sampleFormat));
+        QCOMPARE(pa->frameSize(&sampleFormat), std::size_t(4));
+        QCOMPARE(pa->usecToBytes(10000, &sampleFormat), std::size_t(1920));
     }
 };
 

@@ -43,11 +43,11 @@ public:
         pa = SoundLibraries::pulseSimple();
         if (!pa)
             return false;
-        pa_sample_spec spec{PA_SAMPLE_S16NE, recordRate, 1};
+        pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, recordRate, 1};
         pa_buffer_attr attr{};
         attr.maxlength = std::uint32_t(-1);
-        attr.fragsize = std::uint32_t(pa->usecToBytes(20000, &spec));
-        s = pa->simpleNew(nullptr, "Notavo test", PA_STREAM_RECORD, "notavo_test.monitor", "monitor", &spec, nullptr,
+        attr.fragsize = std::uint32_t(pa->usecToBytes(20000, &sampleFormat));
+        s = pa->simpleNew(nullptr, "Notavo test", PA_STREAM_RECORD, "notavo_test.monitor", "monitor", &sampleFormat, nullptr,
                           &attr, nullptr);
         if (!s)
             return false;
