@@ -5,6 +5,7 @@
 // store refuses is kept aside byte for byte, and a message of any content
 // saved into whatever the file held reads back exactly, next to the values
 // that were there before.
+#include "FuzzCheck.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredNumber.h"
 
@@ -25,14 +26,6 @@ namespace {
 
 QString g_folder;
 quint64 g_run = 0;
-
-#define FUZZ_CHECK(cond)                                                                                               \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__);                                     \
-            std::abort();                                                                                              \
-        }                                                                                                              \
-    } while (0)
 
 // A decimal integer in [lowest, highest]: blanks around it, one optional sign,
 // ASCII digits only. Written apart from StoredNumber to compare against it.

@@ -4,6 +4,7 @@
 // holds more corners than its table, round-trips through the writer, and
 // finds no point outside its corners' bounding box, and its region has the
 // pixels QRegion would give the polygon.
+#include "FuzzCheck.h"
 #include "shapes/ShapeFile.h"
 #include "shapes/clsVorm.h"
 
@@ -29,14 +30,6 @@ constexpr int FrameY = 23;
 
 QString g_path;
 int g_reports = 0;
-
-#define FUZZ_CHECK(cond)                                                                                               \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__);                                     \
-            std::abort();                                                                                              \
-        }                                                                                                              \
-    } while (0)
 
 // The pixels of a region as merged spans per row, whatever rectangles make it up.
 std::map<int, std::vector<std::pair<int, int>>> pixelRows(const QRegion &region)

@@ -2,6 +2,7 @@
 // the program reaches it. Besides the sanitizers it checks what the player
 // relies on for any input: a decoded sound has a rate and channel count
 // inside the limits, whole frames only, and no more samples than allowed.
+#include "FuzzCheck.h"
 #include "platform/WavDecoder.h"
 
 #include <QCoreApplication>
@@ -15,14 +16,6 @@
 namespace {
 
 QString g_path;
-
-#define FUZZ_CHECK(cond)                                                                                               \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__);                                     \
-            std::abort();                                                                                              \
-        }                                                                                                              \
-    } while (0)
 
 } // namespace
 
