@@ -159,7 +159,6 @@ private:
 
     QPixmap m_notePicture;
     QImage m_layer; // the persistent drawing layer over the note picture
-    QRegion m_appliedShape;
     int m_appliedShapeRevision = -1;
     std::function<double()> m_clock;
     std::function<void()> m_exit;

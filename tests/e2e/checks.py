@@ -5,35 +5,32 @@ import os
 import harness as h
 
 
+def _on_screen_points(geometry, step):
+    """Client points of the note on a grid of step pixels that lie on screen."""
+    for y in range(step // 2, h.NOTE_H, step):
+        for x in range(step // 2, h.NOTE_W, step):
+            sx, sy = geometry.x + x, geometry.y + y
+            if 0 <= sx < h.SCREEN_W and 0 <= sy < h.SCREEN_H:
+                yield x, y
+
+
 def sheet_points(geometry, corners, step=6, margin=3):
     """Client points of the note that show the bare note picture: on screen,
     clear of every control, and (with an outline) well inside it."""
     points = []
-    for y in range(step // 2, h.NOTE_H, step):
-        for x in range(step // 2, h.NOTE_W, step):
-            sx, sy = geometry.x + x, geometry.y + y
-            if not (0 <= sx < h.SCREEN_W and 0 <= sy < h.SCREEN_H):
-                continue
-            if any(h.in_rect(x, y, r, margin=2) for r in h.CONTROLS.values()):
-                continue
-            if corners and (not h.inside(corners, x, y) or h.edge_distance(corners, x, y) < margin):
-                continue
-            points.append((x, y))
+    for x, y in _on_screen_points(geometry, step):
+        if any(h.in_rect(x, y, r, margin=2) for r in h.CONTROLS.values()):
+            continue
+        if corners and (not h.inside(corners, x, y) or h.edge_distance(corners, x, y) < margin):
+            continue
+        points.append((x, y))
     return points
 
 
 def hole_points(geometry, corners, step=6, margin=3):
     """Client points of the note well outside its outline, on screen."""
-    points = []
-    for y in range(step // 2, h.NOTE_H, step):
-        for x in range(step // 2, h.NOTE_W, step):
-            sx, sy = geometry.x + x, geometry.y + y
-            if not (0 <= sx < h.SCREEN_W and 0 <= sy < h.SCREEN_H):
-                continue
-            if h.inside(corners, x, y) or h.edge_distance(corners, x, y) < margin:
-                continue
-            points.append((x, y))
-    return points
+    return [(x, y) for x, y in _on_screen_points(geometry, step)
+            if not h.inside(corners, x, y) and h.edge_distance(corners, x, y) >= margin]
 
 
 def mismatches(shot, geometry, points, expected, tolerance=8):

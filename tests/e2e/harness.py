@@ -823,6 +823,17 @@ class E2ETestCase(unittest.TestCase):
         # Keep the pointer away from the note, so no hot spot lights up.
         self.desktop.pointer_to(5, SCREEN_H // 2)
 
+    def expect_hidden_then_restored_by_tray(self, note, window, profile, place):
+        """After a hide: the note unmapped but running with "Window" 1 stored;
+        a left click on the tray icon maps it at the same place with "Window" 0."""
+        poll(lambda: not self.desktop.is_viewable(window), 5, message="the note hiding")
+        self.assertTrue(note.running(), "the note ended instead of hiding")
+        poll(lambda: profile.value("State", "Window") == "1", 5, message='"Window" 1 in the store')
+        note.click_tray_icon(1)
+        poll(lambda: self.desktop.is_viewable(window), 5, message="the note coming back")
+        self.assertEqual(note.settled_geometry(), place, "the note came back at another place")
+        poll(lambda: profile.value("State", "Window") == "0", 5, message='"Window" 0 in the store')
+
     def profile(self):
         p = Profile()
         self._profiles.append(p)

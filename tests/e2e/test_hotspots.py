@@ -103,14 +103,7 @@ class HotSpotsTest(h.E2ETestCase):
         self.wait_for_spot(note, CLOSE, lit=True)
         self.desktop.press(1)
         self.desktop.release(1)
-        h.poll(lambda: not self.desktop.is_viewable(window), 5, message="the note hiding")
-        self.assertTrue(note.running(), "the cross ended the note")
-        h.poll(lambda: profile.value("State", "Window") == "1", 5, message='"Window" 1 in the store')
-
-        note.click_tray_icon(1)
-        h.poll(lambda: self.desktop.is_viewable(window), 5, message="the note coming back")
-        self.assertEqual(note.settled_geometry(), place, "the note came back at another place")
-        h.poll(lambda: profile.value("State", "Window") == "0", 5, message='"Window" 0 in the store')
+        self.expect_hidden_then_restored_by_tray(note, window, profile, place)
         # The highlight of the button that hid the note is still on it: the
         # pointer has not been over the note since.
         self.wait_for_spot(note, CLOSE, lit=True)

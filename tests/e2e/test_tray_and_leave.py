@@ -63,14 +63,7 @@ class TrayAndLeaveTest(h.E2ETestCase):
         place = note.settled_geometry()
         self.desktop.pointer_to(*note.to_screen(*MIN_BUTTON))
         self.desktop.xdotool("click", 1)
-        h.poll(lambda: not self.desktop.is_viewable(window), 5, message="the note hiding")
-        self.assertTrue(note.running(), "the note ended instead of hiding")
-        h.poll(lambda: profile.value("State", "Window") == "1", 5, message='"Window" 1 in the store')
-
-        note.click_tray_icon(1)
-        h.poll(lambda: self.desktop.is_viewable(window), 5, message="the note coming back")
-        self.assertEqual(note.settled_geometry(), place, "the note came back at another place")
-        h.poll(lambda: profile.value("State", "Window") == "0", 5, message='"Window" 0 in the store')
+        self.expect_hidden_then_restored_by_tray(note, window, profile, place)
 
     def test_info_page_leads_to_leaving_and_yes_ends_the_note(self):
         profile = self.profile()
