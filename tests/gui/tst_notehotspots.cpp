@@ -217,7 +217,7 @@ private slots:
             if (child && child->role() == QAccessible::Button)
                 buttons.insert(child->text(QAccessible::Name), child);
         }
-        for (const QString &name : {"Minimise", "Help", "Close", "Move"})
+        for (const char *name : {"Minimise", "Help", "Close", "Move"})
             QVERIFY2(buttons.contains(name), qPrintable(name));
 
         const QMap<QString, QString> spots = {

@@ -74,6 +74,25 @@ private slots:
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
     }
 
+    void startUpCompletesOnceTheEventLoopRuns()
+    {
+        const QString entry = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/Notavo.desktop");
+        QFile::remove(entry);
+        frmMain note;
+        note.Load();
+        note.show();
+        // The window icon carries every size a window list may ask for, and
+        // the logon entry names this program.
+        QTRY_VERIFY(!note.windowIcon().isNull());
+        const QList<QSize> sizes = note.windowIcon().availableSizes();
+        for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(48, 48)})
+            QVERIFY2(sizes.contains(size), qPrintable(QStringLiteral("%1 px missing").arg(size.width())));
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains(QFile::encodeName(QCoreApplication::applicationFilePath())));
+        QCOMPARE(note.Image1->pixmap().deviceIndependentSize().toSize(), QSize(16, 16));
+    }
+
     void startsAtTheTopRightCorner()
     {
         frmMain note;
