@@ -2,6 +2,9 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QtMath>
+
+#include <iterator>
 
 namespace Assets {
 
@@ -17,10 +20,12 @@ QImage readPng(const QString &path)
     return reader.read();
 }
 
+constexpr int IconSizes[] = {16, 32, 48, 256};
+
 QIcon iconFrom(const QString &base)
 {
     QIcon icon;
-    for (int size : {16, 32, 48, 256}) {
+    for (int size : IconSizes) {
         const QImage image = readPng(QStringLiteral(":/icons/%1-%2.png").arg(base).arg(size));
         if (!image.isNull())
             icon.addPixmap(QPixmap::fromImage(image));
@@ -48,6 +53,26 @@ QIcon noteIcon()
 {
     return iconFrom(QStringLiteral("notavo"));
 }
+QPixmap noteIconPixmap(int size, qreal devicePixelRatio)
+{
+    const int wanted = qCeil(size * devicePixelRatio);
+    int stored = IconSizes[std::size(IconSizes) - 1];
+    for (int candidate : IconSizes) {
+        if (candidate >= wanted) {
+            stored = candidate;
+            break;
+        }
+    }
+    QImage image = readPng(QStringLiteral(":/icons/notavo-%1.png").arg(stored));
+    if (image.isNull())
+        return {};
+    if (image.width() != wanted)
+        image = image.scaled(wanted, wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(qreal(wanted) / size);
+    return pixmap;
+}
+
 QIcon editorIcon()
 {
     return iconFrom(QStringLiteral("editor"));

@@ -11,6 +11,9 @@ namespace Assets {
 QPixmap pixmap(const QString &name, qreal devicePixelRatio = 1.0);
 
 QIcon noteIcon();
+// One size of the note's icon, sharp at the given device pixel ratio, without
+// decoding the other sizes.
+QPixmap noteIconPixmap(int size, qreal devicePixelRatio = 1.0);
 QIcon editorIcon();
 QIcon helpIcon();
 

@@ -38,7 +38,9 @@ public:
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
 
-    // Start-up: everything that runs before the note is first shown.
+    // Start-up: everything the first showing of the note needs. What it does
+    // not need (tray icon, window icon, logon entry) follows from the event
+    // loop, once the window is on its way to the screen.
     void Load();
 
     // Message table (entries 1..MessageCount are the messages).
@@ -120,6 +122,7 @@ private:
     void createMenu();
     void storeWindowState();
     void setSplashFor(double seconds);
+    void finishStartUp();
     void Timer2_Timer();
     double now() const;
 

@@ -72,7 +72,6 @@ frmMain::frmMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Notavo"));
-    setWindowIcon(Assets::noteIcon());
     resize(320, 200);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
@@ -160,7 +159,7 @@ void frmMain::createControls()
     picMaxMover = hiddenPicture(this, QStringLiteral("picMaxMover"), Assets::pixmap(QStringLiteral("maxmover.png"), dpr), 152, 168);
     picCloseMover = hiddenPicture(this, QStringLiteral("picCloseMover"), Assets::pixmap(QStringLiteral("closemover.png"), dpr), 176, 168);
     picMoveMover = hiddenPicture(this, QStringLiteral("picMoveMover"), Assets::pixmap(QStringLiteral("movemover.png"), dpr), 192, 144);
-    Image1 = hiddenPicture(this, QStringLiteral("Image1"), Assets::noteIcon().pixmap(16, 16), 232, 0);
+    Image1 = hiddenPicture(this, QStringLiteral("Image1"), Assets::noteIconPixmap(16, dpr), 232, 0);
 
     // Moves over a control do not reach the note's own surface, so a
     // highlight stays until the pointer is back over the picture.
@@ -181,6 +180,8 @@ void frmMain::createControls()
 
     UCTrayIcon1 = new TrayIcon(this);
     UCTrayIcon1->setObjectName(QStringLiteral("UCTrayIcon1"));
+    connect(UCTrayIcon1, &TrayIcon::restoreRequested, this, &frmMain::UCTrayIcon1_Restore);
+    connect(UCTrayIcon1, &TrayIcon::menuRequested, this, &frmMain::UCTrayIcon1_Menu);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -241,9 +242,6 @@ void frmMain::Load()
     LoadMessages();
     ShowMessage();
 
-    modRegistry::RegisterAutostart(QCoreApplication::applicationFilePath().toStdString());
-    setUpTrayIcon();
-
     const qint16 state = StoredNumber::toInt16(SettingsStore::Get(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("0"))).value_or(0);
     switch (state) {
     case 1:
@@ -259,6 +257,18 @@ void frmMain::Load()
 
     Picture1->setFocus();
     setSplashFor(SplashSeconds);
+
+    // Queued: show() follows Load(), so this runs once the window is mapped.
+    QMetaObject::invokeMethod(this, &frmMain::finishStartUp, Qt::QueuedConnection);
+}
+
+void frmMain::finishStartUp()
+{
+    modRegistry::RegisterAutostart(QCoreApplication::applicationFilePath().toStdString());
+    setUpTrayIcon();
+    // Only window lists show it (the note has no taskbar button); decoding its
+    // four sizes and handing them to the display can wait for the first frame.
+    setWindowIcon(Assets::noteIcon());
 }
 
 void frmMain::setClock(std::function<double()> clock) { m_clock = std::move(clock); }

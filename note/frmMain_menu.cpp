@@ -21,8 +21,6 @@ void frmMain::setUpTrayIcon()
 {
     UCTrayIcon1->setIcon(Image1);
     UCTrayIcon1->setToolTip(QStringLiteral("Notavo"));
-    connect(UCTrayIcon1, &TrayIcon::restoreRequested, this, &frmMain::UCTrayIcon1_Restore, Qt::UniqueConnection);
-    connect(UCTrayIcon1, &TrayIcon::menuRequested, this, &frmMain::UCTrayIcon1_Menu, Qt::UniqueConnection);
 }
 
 void frmMain::openPopupMenu()
