@@ -1,3 +1,4 @@
+#include "app/SessionBus.h"
 #include "app/StartOptions.h"
 #include "note/frmMain.h"
 #include "platform/Dialogs.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(NOTAVO_VERSION));
     // The note lives on in the tray when its window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+    const SessionBusWarmUp sessionBus;
 
     SingleInstance instance;
     if (!instance.acquire()) {
