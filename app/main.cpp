@@ -1,5 +1,6 @@
 #include "app/SessionBus.h"
 #include "app/StartOptions.h"
+#include "assets/Assets.h"
 #include "note/frmMain.h"
 #include "platform/Dialogs.h"
 #include "platform/SingleInstance.h"
@@ -27,6 +28,8 @@ int main(int argc, char *argv[])
     case StartOptions::Action::Run:
         break;
     }
+    // Decoded on a worker while the toolkit connects to the display.
+    Assets::preload(frmMain::pictureFiles());
     StartOptions::preferX11OnWayland();
 
     QApplication app(argc, argv);
@@ -48,5 +51,6 @@ int main(int argc, char *argv[])
     frmMain note;
     note.Load();
     note.show();
+    Assets::dropPreloaded();
     return app.exec();
 }

@@ -2,9 +2,19 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QResource>
+#include <QStringList>
+#include <QSysInfo>
 #include <QtMath>
 
+#include <png.h>
+
 #include <iterator>
+#include <map>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace Assets {
 
@@ -13,11 +23,110 @@ namespace {
 // Every picture here is a PNG. Named as such and without format detection, the
 // reader takes Qt's own PNG decoder at once; otherwise it first asks every
 // image plugin about the file, which loads them all (and libjpeg) at start-up.
-QImage readPng(const QString &path)
+QImage decodePngFile(const QString &path)
 {
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
     return reader.read();
+}
+
+} // namespace
+
+QImage decodePng(const QByteArray &bytes)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.constData(), size_t(bytes.size())))
+        return {};
+    const bool alpha = png.format & PNG_FORMAT_FLAG_ALPHA;
+    // QImage's 32-bit formats hold one native-endian 0xAARRGGBB word per pixel.
+    png.format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    QImage image(int(png.width), int(png.height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) {
+        png_image_free(&png);
+        return {};
+    }
+    if (!png_image_finish_read(&png, nullptr, image.bits(), png_int_32(image.bytesPerLine()), nullptr))
+        return {};
+    return image;
+}
+
+namespace {
+
+// Pictures decoded ahead by preload(), by resource path, each taken once. The
+// worker alone fills the table; the interface thread reads it after joining.
+class Preloaded
+{
+public:
+    ~Preloaded() { finish(); }
+
+    void start(const QStringList &paths)
+    {
+        finish();
+        // The resource table is read here; the worker gets bytes only.
+        std::vector<std::pair<QString, QByteArray>> files;
+        for (const QString &path : paths) {
+            const QResource resource(path);
+            if (!resource.isValid())
+                continue;
+            files.emplace_back(path, resource.compressionAlgorithm() == QResource::NoCompression
+                                         ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                                                   qsizetype(resource.size()))
+                                         : resource.uncompressedData());
+            m_pending.append(path);
+        }
+        m_worker = std::thread([this, files = std::move(files)] {
+            for (const auto &[path, bytes] : files) {
+                QImage image = decodePng(bytes);
+                if (!image.isNull())
+                    m_images.insert_or_assign(path, std::move(image));
+            }
+        });
+    }
+
+    std::optional<QImage> take(const QString &path)
+    {
+        if (!m_pending.removeOne(path))
+            return std::nullopt;
+        join();
+        const auto found = m_images.find(path);
+        if (found == m_images.end())
+            return std::nullopt;
+        QImage image = std::move(found->second);
+        m_images.erase(found);
+        return image;
+    }
+
+    void finish()
+    {
+        join();
+        m_pending.clear();
+        m_images.clear();
+    }
+
+private:
+    void join()
+    {
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+
+    std::thread m_worker;
+    std::map<QString, QImage> m_images;
+    QStringList m_pending;
+};
+
+Preloaded &preloaded()
+{
+    static Preloaded s_preloaded;
+    return s_preloaded;
+}
+
+QImage readPng(const QString &path)
+{
+    if (std::optional<QImage> image = preloaded().take(path))
+        return *std::move(image);
+    return decodePngFile(path);
 }
 
 constexpr int IconSizes[] = {16, 32, 48, 256};
@@ -47,6 +156,19 @@ QPixmap pixmap(const QString &name, qreal devicePixelRatio)
         }
     }
     return QPixmap::fromImage(readPng(QStringLiteral(":/") + name));
+}
+
+void preload(const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names)
+        paths.append(QStringLiteral(":/") + name);
+    preloaded().start(paths);
+}
+
+void dropPreloaded()
+{
+    preloaded().finish();
 }
 
 QIcon noteIcon()

@@ -38,6 +38,10 @@ public:
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
 
+    // The pictures the note shows from its first frame on, for decoding ahead
+    // (see Assets::preload).
+    static QStringList pictureFiles();
+
     // Start-up: everything the first showing of the note needs. What it does
     // not need (tray icon, window icon, logon entry) follows from the event
     // loop, once the window is on its way to the screen.

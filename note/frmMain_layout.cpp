@@ -30,6 +30,14 @@
 
 namespace {
 
+const QLatin1String NotePicture("note.png");
+const QLatin1String SplashPicture("splash.png");
+const QLatin1String MinPicture("minmover.png");
+const QLatin1String MaxPicture("maxmover.png");
+const QLatin1String ClosePicture("closemover.png");
+const QLatin1String MovePicture("movemover.png");
+const QLatin1String IconPicture("icons/notavo-16.png"); // Image1 at pixel ratio 1
+
 // Light yellow button faces (&H00C0FFFF&).
 const QColor ButtonFace(255, 255, 192);
 
@@ -67,6 +75,11 @@ void paintFace(QPushButton *button)
 
 } // namespace
 
+QStringList frmMain::pictureFiles()
+{
+    return {NotePicture, SplashPicture, MinPicture, MaxPicture, ClosePicture, MovePicture, IconPicture};
+}
+
 frmMain::frmMain(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -77,7 +90,7 @@ frmMain::frmMain(QWidget *parent)
     setFocusPolicy(Qt::ClickFocus);
 
     const qreal dpr = devicePixelRatioF();
-    m_notePicture = Assets::pixmap(QStringLiteral("note.png"), dpr);
+    m_notePicture = Assets::pixmap(NotePicture, dpr);
 
     m_clock = [] {
         using namespace std::chrono;
@@ -125,7 +138,7 @@ void frmMain::createControls()
     picSplash->setObjectName(QStringLiteral("picSplash"));
     picSplash->setGeometry(33, 56, 192, 81);
     picSplash->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    picSplash->setPixmap(Assets::pixmap(QStringLiteral("splash.png"), dpr));
+    picSplash->setPixmap(Assets::pixmap(SplashPicture, dpr));
     picSplash->setFocusPolicy(Qt::StrongFocus);
 
     btnMoveUp = new ArrowButton(ArrowButton::Up, QStringLiteral("5"), this);
@@ -155,10 +168,10 @@ void frmMain::createControls()
     Picture1->setFrameShape(QFrame::Box);
     Picture1->setFocusPolicy(Qt::StrongFocus);
 
-    picMinMover = hiddenPicture(this, QStringLiteral("picMinMover"), Assets::pixmap(QStringLiteral("minmover.png"), dpr), 136, 168);
-    picMaxMover = hiddenPicture(this, QStringLiteral("picMaxMover"), Assets::pixmap(QStringLiteral("maxmover.png"), dpr), 152, 168);
-    picCloseMover = hiddenPicture(this, QStringLiteral("picCloseMover"), Assets::pixmap(QStringLiteral("closemover.png"), dpr), 176, 168);
-    picMoveMover = hiddenPicture(this, QStringLiteral("picMoveMover"), Assets::pixmap(QStringLiteral("movemover.png"), dpr), 192, 144);
+    picMinMover = hiddenPicture(this, QStringLiteral("picMinMover"), Assets::pixmap(MinPicture, dpr), 136, 168);
+    picMaxMover = hiddenPicture(this, QStringLiteral("picMaxMover"), Assets::pixmap(MaxPicture, dpr), 152, 168);
+    picCloseMover = hiddenPicture(this, QStringLiteral("picCloseMover"), Assets::pixmap(ClosePicture, dpr), 176, 168);
+    picMoveMover = hiddenPicture(this, QStringLiteral("picMoveMover"), Assets::pixmap(MovePicture, dpr), 192, 144);
     Image1 = hiddenPicture(this, QStringLiteral("Image1"), Assets::noteIconPixmap(16, dpr), 232, 0);
 
     // Moves over a control do not reach the note's own surface, so a
