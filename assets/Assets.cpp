@@ -1,7 +1,6 @@
 #include "assets/Assets.h"
 
 #include <QImage>
-#include <QImageReader>
 #include <QResource>
 #include <QStringList>
 #include <QSysInfo>
@@ -9,9 +8,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,14 +19,17 @@ namespace Assets {
 
 namespace {
 
-// Every picture here is a PNG. Named as such and without format detection, the
-// reader takes Qt's own PNG decoder at once; otherwise it first asks every
-// image plugin about the file, which loads them all (and libjpeg) at start-up.
-QImage decodePngFile(const QString &path)
+// The bytes of a compiled-in file; empty when there is none. Reads the
+// resource table, so call it on the interface thread (or before the
+// application object exists).
+QByteArray resourceBytes(const QString &path)
 {
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    const QResource resource(path);
+    if (!resource.isValid())
+        return {};
+    if (resource.compressionAlgorithm() != QResource::NoCompression)
+        return resource.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()));
 }
 
 } // namespace
@@ -63,35 +65,22 @@ public:
     void start(const QStringList &paths)
     {
         finish();
-        // The resource table is read here; the worker gets bytes only.
         std::vector<std::pair<QString, QByteArray>> files;
-        for (const QString &path : paths) {
-            const QResource resource(path);
-            if (!resource.isValid())
-                continue;
-            files.emplace_back(path, resource.compressionAlgorithm() == QResource::NoCompression
-                                         ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
-                                                                   qsizetype(resource.size()))
-                                         : resource.uncompressedData());
-            m_pending.append(path);
-        }
+        for (const QString &path : paths)
+            files.emplace_back(path, resourceBytes(path));
         m_worker = std::thread([this, files = std::move(files)] {
-            for (const auto &[path, bytes] : files) {
-                QImage image = decodePng(bytes);
-                if (!image.isNull())
-                    m_images.insert_or_assign(path, std::move(image));
-            }
+            for (const auto &[path, bytes] : files)
+                m_images.insert_or_assign(path, decodePng(bytes));
         });
     }
 
-    std::optional<QImage> take(const QString &path)
+    // A null image when the path was not decoded ahead (or was taken already).
+    QImage take(const QString &path)
     {
-        if (!m_pending.removeOne(path))
-            return std::nullopt;
         join();
         const auto found = m_images.find(path);
         if (found == m_images.end())
-            return std::nullopt;
+            return {};
         QImage image = std::move(found->second);
         m_images.erase(found);
         return image;
@@ -100,7 +89,6 @@ public:
     void finish()
     {
         join();
-        m_pending.clear();
         m_images.clear();
     }
 
@@ -113,7 +101,6 @@ private:
 
     std::thread m_worker;
     std::map<QString, QImage> m_images;
-    QStringList m_pending;
 };
 
 Preloaded &preloaded()
@@ -124,9 +111,8 @@ Preloaded &preloaded()
 
 QImage readPng(const QString &path)
 {
-    if (std::optional<QImage> image = preloaded().take(path))
-        return *std::move(image);
-    return decodePngFile(path);
+    const QImage ahead = preloaded().take(path);
+    return ahead.isNull() ? decodePng(resourceBytes(path)) : ahead;
 }
 
 constexpr int IconSizes[] = {16, 32, 48, 256};
@@ -175,16 +161,13 @@ QIcon noteIcon()
 {
     return iconFrom(QStringLiteral("notavo"));
 }
+
 QPixmap noteIconPixmap(int size, qreal devicePixelRatio)
 {
     const int wanted = qCeil(size * devicePixelRatio);
-    int stored = IconSizes[std::size(IconSizes) - 1];
-    for (int candidate : IconSizes) {
-        if (candidate >= wanted) {
-            stored = candidate;
-            break;
-        }
-    }
+    // The smallest stored size that is large enough, else the largest.
+    const int *fit = std::lower_bound(std::begin(IconSizes), std::end(IconSizes), wanted);
+    const int stored = fit != std::end(IconSizes) ? *fit : IconSizes[std::size(IconSizes) - 1];
     QImage image = readPng(QStringLiteral(":/icons/notavo-%1.png").arg(stored));
     if (image.isNull())
         return {};

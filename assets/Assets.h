@@ -15,14 +15,15 @@ QPixmap pixmap(const QString &name, qreal devicePixelRatio = 1.0);
 
 // Decodes a PNG held in memory with libpng alone, into what Qt's own reader
 // gives (RGB32 for an opaque picture, ARGB32 for one with alpha); a null image
-// for anything else. It touches no toolkit state, so it may run on any thread
-// at any time, even before the application object exists.
+// for anything else. Every picture here is read this way. It touches no
+// toolkit state (no image plugins), so it may run on any thread at any time,
+// even before the application object exists.
 QImage decodePng(const QByteArray &png);
 
 // Starts decoding these pictures ("note.png", "icons/notavo-16.png") on a
 // worker thread. It may run before the application object exists, so decoding
-// overlaps the toolkit's own start. The first later read of such a picture
-// takes the decoded image, waiting for the worker if need be.
+// overlaps the toolkit's own start. Later reads wait for the worker; the
+// first read of such a picture takes its decoded image.
 void preload(const QStringList &names);
 // Waits for the worker and drops what nobody took.
 void dropPreloaded();
