@@ -154,11 +154,11 @@ void frmEditMessages::showEvent(QShowEvent *event)
     if (m_storedBeyondLimit == 0)
         return;
     // Said once the list is on screen, so the user sees what it is about.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, stored = m_storedBeyondLimit] {
         Dialogs::message(this,
                          QStringLiteral("Your list holds %1 messages, but the note keeps at most %2. Only the "
                                         "first %2 are shown here, and only these %2 will be kept when you press OK.")
-                             .arg(m_storedBeyondLimit)
+                             .arg(stored)
                              .arg(MaxItems),
                          InputTitle);
     });
