@@ -60,17 +60,45 @@ QByteArray target(const QByteArray &path, int *code)
     return out;
 }
 
-// A new, empty file beside the target; O_EXCL so nobody else's file is reused.
+QByteArray temporaryName(const QByteArray &folder, const QByteArray &name)
+{
+    return folder + "/." + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+}
+
+// A new, empty file beside the target. Unnamed where the file system allows
+// it, so that a process killed while writing leaves nothing behind; else a
+// hidden name, O_EXCL so nobody else's file is reused.
 int createTemporary(const QByteArray &folder, const QByteArray &name, QByteArray *tmp, mode_t mode)
 {
+    tmp->clear();
+    const int unnamed = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return unnamed;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *tmp = folder + "/." + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        *tmp = temporaryName(folder, name);
         const int fd = ::open(tmp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+// Gives an unnamed temporary file a name, just before it is renamed.
+int nameTemporary(int fd, const QByteArray &folder, const QByteArray &name, QByteArray *tmp)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *tmp = temporaryName(folder, name);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, tmp->constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST) {
+            tmp->clear();
+            return errno;
+        }
+    }
+    tmp->clear();
+    return EEXIST;
 }
 
 bool writeAll(int fd, const QByteArray &bytes, int *code)
@@ -121,12 +149,15 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     const auto abandon = [&](int why, int openFd) {
         if (openFd >= 0)
             ::close(openFd);
-        ::unlink(tmp.constData());
+        if (!tmp.isEmpty())
+            ::unlink(tmp.constData());
         return fail(error, path, why);
     };
     if (!writeAll(fd, bytes, &code))
         return abandon(code, fd);
     if ((code = injected(Step::Sync)) || (::fdatasync(fd) != 0 && (code = errno)))
+        return abandon(code, fd);
+    if (tmp.isEmpty() && (code = nameTemporary(fd, folder, name, &tmp)))
         return abandon(code, fd);
     // Some file systems report a failed write only when the file is closed.
     const int closed = ::close(fd);
