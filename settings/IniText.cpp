@@ -87,6 +87,15 @@ bool enclosedInQuotes(QStringView s)
     return true;
 }
 
+// A line whose last backslash escapes its line end runs on into the next one.
+bool continues(const QByteArray &content)
+{
+    qsizetype backslashes = 0;
+    while (backslashes < content.size() && content.at(content.size() - 1 - backslashes) == '\\')
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -345,7 +354,20 @@ void Document::set(const QString &section, const QString &key, const QString &te
             header = i;
     if (!m_lines.isEmpty() && m_lines.last().end.isEmpty())
         m_lines.last().end = m_end;
+    // A new line after one that runs on would become part of it: an empty
+    // line ends that one first.
+    const auto endRunOn = [this](qsizetype at) {
+        if (at == 0 || !continues(m_lines.at(at - 1).content))
+            return at;
+        Line blank;
+        blank.kind = Kind::Blank;
+        blank.end = m_end;
+        blank.section = m_lines.at(at - 1).section;
+        m_lines.insert(at, blank);
+        return at + 1;
+    };
     if (header < 0) {
+        endRunOn(m_lines.size());
         if (!m_lines.isEmpty() && m_lines.last().kind != Kind::Blank) {
             Line blank;
             blank.kind = Kind::Blank;
@@ -366,6 +388,7 @@ void Document::set(const QString &section, const QString &key, const QString &te
             ++at;
         while (at > header + 1 && m_lines.at(at - 1).kind == Kind::Blank)
             --at;
+        at = endRunOn(at);
         m_lines.insert(at, entry(section, key, text));
     }
     reindex();

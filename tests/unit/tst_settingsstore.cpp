@@ -281,6 +281,7 @@ private slots:
         QTest::newRow("blanks around") << messages("1 =   padded \t") << QStringLiteral("padded");
         QTest::newRow("comments and stray words")
             << QByteArray("; mine\n# also mine\n[Messages]\nstray words\n1=x\n") << QStringLiteral("x");
+        QTest::newRow("last line runs on") << QByteArray("[Messages]\n1=een\nX=runs on\\") << QStringLiteral("een");
         QTest::newRow("later line wins") << messages("1=old\n1=new") << QStringLiteral("new");
     }
 
@@ -305,6 +306,8 @@ private slots:
         SettingsStore::useFile(QString());
         QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("1"), QString()),
                  expected + QStringLiteral(" 2"));
+        QCOMPARE(SettingsStore::Get(QStringLiteral("State"), QStringLiteral("MessageIndex"), QString()),
+                 QStringLiteral("1"));
         const auto disk = readBack();
         QVERIFY(disk);
         QCOMPARE(disk->value(QStringLiteral("Messages/1")).toString(), expected + QStringLiteral(" 2"));
