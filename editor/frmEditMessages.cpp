@@ -5,6 +5,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/StoredNumber.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <optional>
@@ -133,13 +135,34 @@ void frmEditMessages::placeOnScreen()
 
 void frmEditMessages::Form_Load()
 {
+    // The list as it is on disk now: the user may have changed the file by hand.
+    SettingsStore::refresh();
     // A count that is not a number, or a negative one, is an empty list; the
     // note shows at most MaxItems, so no more are read.
     const qint32 stored = StoredNumber::toInt32(SettingsStore::Get(Section, CountKey, QStringLiteral("0"))).value_or(0);
     const int n = qBound(0, stored, MaxItems);
+    if (stored > MaxItems)
+        m_storedBeyondLimit = stored;
     for (int k = 1; k <= n; ++k)
         addItem(SettingsStore::Get(Section, QString::number(k), QStringLiteral("Bericht")));
     // Nothing is selected: Remove stays harmless until the user picks a message.
+}
+
+void frmEditMessages::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_storedBeyondLimit == 0)
+        return;
+    // Said once the list is on screen, so the user sees what it is about.
+    QTimer::singleShot(0, this, [this, stored = m_storedBeyondLimit] {
+        Dialogs::message(this,
+                         QStringLiteral("Your list holds %1 messages, but the note keeps at most %2. Only the "
+                                        "first %2 are shown here, and only these %2 will be kept when you press OK.")
+                             .arg(stored)
+                             .arg(MaxItems),
+                         InputTitle);
+    });
+    m_storedBeyondLimit = 0;
 }
 
 void frmEditMessages::addItem(const QString &text)
@@ -181,10 +204,13 @@ void frmEditMessages::btnRemove_Click()
 void frmEditMessages::btnOK_Click()
 {
     if (!saveList()) {
+        // The dialog stays open with the user's changes, to try again once
+        // there is room, or to give up with Cancel.
         Dialogs::message(this,
-                         QStringLiteral("The messages could not be saved, so the earlier list is kept.\n"
-                                        "Check that %1 can be written, then press OK again.")
-                             .arg(SettingsStore::fileName()),
+                         QStringLiteral("Your messages could not be saved: the disk may be full, or the file\n%1\n"
+                                        "cannot be written. The list on disk is unchanged.\n\n"
+                                        "Make room on the disk and press OK again, or press Cancel.")
+                             .arg(QDir::toNativeSeparators(SettingsStore::fileName())),
                          InputTitle);
         return;
     }

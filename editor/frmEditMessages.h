@@ -24,6 +24,9 @@ public:
     QPushButton *btnAdd = nullptr;
     QPushButton *btnRemove = nullptr;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void createControls();
     void placeOnScreen();
@@ -33,4 +36,7 @@ private:
     void btnRemove_Click();
     void btnOK_Click();
     bool saveList();
+
+    // The stored count when it is beyond MaxItems, until the user was told.
+    qint32 m_storedBeyondLimit = 0;
 };

@@ -127,6 +127,8 @@ private:
     void storeWindowState();
     void setSplashFor(double seconds);
     void finishStartUp();
+    // Tells the user, once, what became of a settings file the store could not use.
+    void tellAboutTheStore();
     void Timer2_Timer();
     double now() const;
 

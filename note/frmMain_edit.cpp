@@ -3,6 +3,7 @@
 
 #include "editor/frmEditMessages.h"
 #include "platform/Sound.h"
+#include "settings/SettingsStore.h"
 
 #include <QFrame>
 
@@ -10,6 +11,10 @@ void frmMain::btnEdit_Click()
 {
     Sound::play(QStringLiteral("Esmemop.wav"));
     Picture1->setFocus();
+    // A file changed by hand is read again; if that found it unusable, the
+    // user hears of it before the editor shows an empty list.
+    SettingsStore::refresh();
+    tellAboutTheStore();
     {
         frmEditMessages editor(this);
         editor.exec();

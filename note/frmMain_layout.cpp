@@ -7,6 +7,7 @@
 #include "note/Module1.h"
 #include "note/Module3.h"
 #include "note/NoteAccessibility.h"
+#include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TrayIcon.h"
 #include "settings/SettingsStore.h"
@@ -80,8 +81,7 @@ QStringList frmMain::pictureFiles()
     return {NotePicture, SplashPicture, MinPicture, MaxPicture, ClosePicture, MovePicture, IconPicture};
 }
 
-frmMain::frmMain(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+frmMain::frmMain(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Notavo"));
@@ -125,7 +125,8 @@ void frmMain::createControls()
     labMessageCount->setTextFormat(Qt::PlainText);
     labMessageCount->setFont(sansFont(11, false, true));
 
-    labMessage = new QLabel(QStringLiteral("Hallo dit is een mededeling, morgen moet de monitor gekocht worden.."), this);
+    labMessage =
+        new QLabel(QStringLiteral("Hallo dit is een mededeling, morgen moet de monitor gekocht worden.."), this);
     labMessage->setObjectName(QStringLiteral("labMessage"));
     labMessage->setGeometry(33, 56, 192, 81);
     labMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -176,7 +177,8 @@ void frmMain::createControls()
 
     // Moves over a control do not reach the note's own surface, so a
     // highlight stays until the pointer is back over the picture.
-    for (QWidget *child : std::initializer_list<QWidget *>{labMessageCount, labMessage, picSplash, btnMoveUp, btnMoveDown, btnEdit, Picture1})
+    for (QWidget *child : std::initializer_list<QWidget *>{labMessageCount, labMessage, picSplash, btnMoveUp,
+                                                           btnMoveDown, btnEdit, Picture1})
         child->setAttribute(Qt::WA_NoMousePropagation);
 
     setTabOrder(Picture1, btnMoveUp);
@@ -251,11 +253,15 @@ void frmMain::Load()
     Module1::SetTopmost(this, true);
     Dragging = false;
 
-    MessageIndex = StoredNumber::toInt32(SettingsStore::Get(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("1"))).value_or(1);
+    MessageIndex = StoredNumber::toInt32(
+                       SettingsStore::Get(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("1")))
+                       .value_or(1);
     LoadMessages();
     ShowMessage();
 
-    const qint16 state = StoredNumber::toInt16(SettingsStore::Get(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("0"))).value_or(0);
+    const qint16 state = StoredNumber::toInt16(
+                             SettingsStore::Get(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("0")))
+                             .value_or(0);
     switch (state) {
     case 1:
         setWindowState(Qt::WindowMinimized);
@@ -282,13 +288,31 @@ void frmMain::finishStartUp()
     // Only window lists show it (the note has no taskbar button); decoding its
     // four sizes and handing them to the display can wait for the first frame.
     setWindowIcon(Assets::noteIcon());
+    tellAboutTheStore();
 }
 
-void frmMain::setClock(std::function<double()> clock) { m_clock = std::move(clock); }
+void frmMain::tellAboutTheStore()
+{
+    // A settings file set aside or refused: said once, with where it is.
+    const QString notice = SettingsStore::takeNotice();
+    if (!notice.isEmpty())
+        Dialogs::message(this, notice);
+}
 
-void frmMain::setExitHandler(std::function<void()> exitHandler) { m_exit = std::move(exitHandler); }
+void frmMain::setClock(std::function<double()> clock)
+{
+    m_clock = std::move(clock);
+}
 
-double frmMain::now() const { return m_clock(); }
+void frmMain::setExitHandler(std::function<void()> exitHandler)
+{
+    m_exit = std::move(exitHandler);
+}
+
+double frmMain::now() const
+{
+    return m_clock();
+}
 
 void frmMain::setSplashFor(double seconds)
 {

@@ -1,12 +1,16 @@
 #include "settings/modRegistry.h"
 
+#include "fileio/AtomicFile.h"
+#include "fileio/RegularFile.h"
+#include "settings/ConfigFolder.h"
+
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // On Linux the program starts at logon through a per-user XDG autostart entry,
 // $XDG_CONFIG_HOME/autostart/Notavo.desktop. Leaving keeps the entry and marks
@@ -17,14 +21,13 @@ namespace {
 
 const QString EntryGroup = QStringLiteral("[Desktop Entry]");
 
+// An entry is a few hundred bytes; anything much larger is not ours.
+constexpr qint64 EntryLimit = 64 * 1024;
+
 // Read at every call: the user's configuration folder may move between calls (tests do this).
 QString autostartFolder()
 {
-    QString config = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
-    // Relative values are invalid by the base directory rules and are ignored.
-    if (config.isEmpty() || QDir::isRelativePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/autostart");
+    return ConfigFolder::path() + QStringLiteral("/autostart");
 }
 
 QString entryPath()
@@ -83,24 +86,58 @@ QString execArgument(const QString &path)
     return escapeString(quoted);
 }
 
+bool isKey(const QString &line, QLatin1String key);
+
+// The entry as it is now, when there is one that this program may rewrite:
+// a regular file (not a link to somewhere else) that is this program's own
+// desktop entry. Anything else at that place belongs to the user.
+std::optional<QByteArray> ownEntry(bool *absent)
+{
+    *absent = false;
+    switch (RegularFile::kindOf(entryPath())) {
+    case RegularFile::Kind::None:
+        *absent = true;
+        return QByteArray();
+    case RegularFile::Kind::Regular:
+        break;
+    case RegularFile::Kind::Symlink:
+    case RegularFile::Kind::Other:
+        return std::nullopt;
+    }
+    const RegularFile::Result read = RegularFile::read(entryPath(), EntryLimit);
+    if (read.status != RegularFile::Status::Read)
+        return std::nullopt;
+    bool inGroup = false;
+    bool named = false;
+    bool application = false;
+    for (const QString &line : QString::fromUtf8(read.bytes).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1Char('[')))
+            inGroup = trimmed == EntryGroup;
+        else if (inGroup && isKey(trimmed, QLatin1String("Name")))
+            named = named || trimmed.section(QLatin1Char('='), 1).trimmed() == QLatin1String("Notavo");
+        else if (inGroup && isKey(trimmed, QLatin1String("Type")))
+            application = trimmed.section(QLatin1Char('='), 1).trimmed() == QLatin1String("Application");
+    }
+    if (!named || !application)
+        return std::nullopt;
+    return read.bytes;
+}
+
 bool writeEntry(const QString &text)
 {
     if (!QDir().mkpath(autostartFolder()))
         return false;
+    bool absent = false;
+    const std::optional<QByteArray> current = ownEntry(&absent);
+    if (!current)
+        return false;
     const QByteArray bytes = text.toUtf8();
     // Most starts find the entry as it should be: skip the rewrite and its
     // flush to disk, which would come before the note first shows.
-    QFile current(entryPath());
-    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() && current.readAll() == bytes)
+    if (!absent && *current == bytes)
         return true;
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::write(entryPath(), bytes);
 }
 
 bool isKey(const QString &line, QLatin1String key)
@@ -131,11 +168,11 @@ void RegisterAutostart(const std::string &path)
 
 void ClearAutostart()
 {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
+    bool absent = false;
+    const std::optional<QByteArray> current = ownEntry(&absent);
+    if (!current || absent)
         return;
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    file.close();
+    QStringList lines = QString::fromUtf8(*current).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
 

@@ -1,7 +1,8 @@
 #include "shapes/ShapeFile.h"
 
+#include "fileio/AtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace ShapeFile {
 
@@ -149,17 +150,7 @@ QByteArray format(const QVector<ShapePoint> &corners)
 
 bool write(const QString &path, const QVector<ShapePoint> &corners)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = format(corners);
-    // commit() ignores a failure of its own final flush (a full disk, a size
-    // limit) and renames a cut-off file into place: flush first and check.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::write(path, format(corners));
 }
 
 } // namespace ShapeFile

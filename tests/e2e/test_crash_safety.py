@@ -1,6 +1,7 @@
 """A note killed at any moment leaves a whole settings file and no lock in
 the way of the next start."""
 
+import configparser
 import os
 import signal
 import subprocess
@@ -71,10 +72,15 @@ class CrashSafetyTest(h.E2ETestCase):
                 stored = messages(profile)
                 self.assertIn(stored, (OLD, NEW), "a killed note left a list that is neither the old nor the new")
                 outcomes.append((delay, "new" if stored == NEW else "old"))
-                # Besides the file only Qt's lock of it may be left (by a
-                # kill during the write), never a half-written temporary file.
-                left = set(os.listdir(os.path.dirname(profile.settings_path))) - {"Notavo.conf", "Notavo.conf.lock"}
+                # Besides the file only its backup may be left, never a
+                # half-written temporary file; the backup is the list before OK.
+                left = set(os.listdir(os.path.dirname(profile.settings_path))) - {"Notavo.conf", "Notavo.conf.bak"}
                 self.assertEqual(left, set(), "files left beside the settings")
+                if stored == NEW:
+                    backup = configparser.ConfigParser(interpolation=None)
+                    backup.optionxform = str
+                    backup.read(profile.settings_path + ".bak", encoding="utf-8")
+                    self.assertEqual(dict(backup.items("Messages")), OLD, "the backup is not the list before OK")
                 note.stop()
         print("delay after OK -> list on disk: %s" % ", ".join("%g s %s" % o for o in outcomes))
 

@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkNumbers(QString::fromUtf8(bytes));
     checkNumbers(QString::fromLatin1(bytes));
 
-    // A new name each time: Qt caches parsed files by name.
+    // A new name each time, so nothing of one run is found by the next.
     const QString name = QStringLiteral("Notavo-%1.conf").arg(++g_run);
     const QString path = QDir(g_folder).filePath(name);
     {
@@ -137,9 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // Whatever the file held, a saved list reads back exactly, and the values
-    // that were readable before are still there. (Qt may find more after the
-    // rewrite: a key like "State/Window" under [General] is only found once
-    // the whole file has been parsed, and the rewrite moves it to [State].)
+    // that were readable before are still there: a rewrite changes only the
+    // lines of the keys it writes.
     const QString index =
         SettingsStore::Get(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("-"));
     const QString window = SettingsStore::Get(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("-"));
@@ -148,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("1"), message);
     FUZZ_CHECK(SettingsStore::sync());
 
+    // What was saved reads back from the file alone, and nothing more was set aside.
     SettingsStore::useFile(path);
     FUZZ_CHECK(setAside(name).size() == aside.size());
     FUZZ_CHECK(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("Count"), QString()) ==

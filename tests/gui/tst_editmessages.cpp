@@ -195,6 +195,29 @@ private slots:
 
         frmEditMessages dialog;
         QCOMPARE(itemTexts(dialog.ListView1), many.mid(0, 100));
+        // Said once the dialog is on screen, and only then.
+        QVERIFY(m_prompter->messages.isEmpty());
+        dialog.show();
+        QTRY_COMPARE(m_prompter->messages.size(), 1);
+        QCOMPARE(m_prompter->messages.first(),
+                 QStringLiteral("Your list holds 150 messages, but the note keeps at most 100. Only the first 100 are "
+                                "shown here, and only these 100 will be kept when you press OK."));
+        dialog.hide();
+        dialog.show();
+        QTest::qWait(50);
+        QCOMPARE(m_prompter->messages.size(), 1);
+    }
+
+    void noNoticeForAListTheNoteHoldsWhole()
+    {
+        QStringList hundred;
+        for (int k = 1; k <= 100; ++k)
+            hundred << QString::number(k);
+        storeList(hundred);
+        frmEditMessages dialog;
+        dialog.show();
+        QTest::qWait(50);
+        QVERIFY(m_prompter->messages.isEmpty());
     }
 
     void addTakesTheAnswerAsTyped_data()

@@ -7,6 +7,7 @@
 #include "platform/TrayIcon.h"
 #include "settings/SettingsStore.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -208,6 +209,37 @@ private slots:
         note.show();
         QCOMPARE(note.isMinimized(), minimised);
         QCOMPARE(SettingsStore::Get("State", "Window", "absent"), written);
+    }
+
+    void unusableSettingsFileIsToldOnceAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("garbage") << QByteArray("\x01\x02[Messages\x00") << QStringLiteral("was kept, unchanged, as");
+        QTest::newRow("a folder") << QByteArray() << QStringLiteral("not an ordinary file");
+    }
+
+    void unusableSettingsFileIsToldOnceAtStart()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, said);
+        if (bytes.isEmpty()) {
+            QVERIFY(QDir().mkpath(m_store->fileName()));
+        } else {
+            QFile file(m_store->fileName());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        ScriptedPrompter prompter;
+        frmMain note;
+        note.Load();
+        note.show();
+        QTRY_COMPARE(prompter.messages.size(), 1);
+        QVERIFY2(prompter.messages.first().contains(said), qPrintable(prompter.messages.first()));
+        QVERIFY(prompter.messages.first().contains(m_store->fileName()));
+        // The note shows its welcome message, as on a first run.
+        QVERIFY(note.findChild<QLabel *>(QStringLiteral("labMessage"))->text().startsWith(QStringLiteral("Welkom")));
+        QTest::qWait(50);
+        QCOMPARE(prompter.messages.size(), 1);
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "fileio/AtomicFile.h"
 #include "settings/modRegistry.h"
 
 #include <QDir>
@@ -9,6 +10,11 @@
 
 #include <memory>
 #include <optional>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(AtomicFile::Step)
 
 namespace {
 
@@ -359,6 +365,69 @@ private slots:
         modRegistry::RegisterAutostart("/opt/notavo/notavo");
         modRegistry::ClearAutostart();
         QCOMPARE(snapshot(config_->path()), before);
+    }
+
+    void whatIsNotOurEntryIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("symlink to the user's notes") << QStringLiteral("symlink");
+        QTest::newRow("someone else's entry") << QStringLiteral("foreign");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+    }
+
+    void whatIsNotOurEntryIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        const QString notes = config_->path() + QStringLiteral("/notes.txt");
+        const QByteArray notesText = "boodschappen: melk, brood\n";
+        QVERIFY(writeFile(notes, notesText));
+        QVERIFY(QDir().mkpath(config_->path() + QStringLiteral("/autostart")));
+        const QByteArray foreign = "[Desktop Entry]\nType=Application\nName=Other program\nExec=other\n";
+        if (kind == QLatin1String("symlink"))
+            QVERIFY(QFile::link(notes, entryPath()));
+        else if (kind == QLatin1String("foreign"))
+            QVERIFY(writeFile(entryPath(), foreign));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(entryPath()).constData(), 0600), 0);
+
+        modRegistry::RegisterAutostart("/opt/notavo/notavo");
+        modRegistry::ClearAutostart();
+
+        QCOMPARE(contents(notes), notesText);
+        const QFileInfo entry(entryPath());
+        if (kind == QLatin1String("symlink"))
+            QCOMPARE(entry.symLinkTarget(), notes);
+        else if (kind == QLatin1String("foreign"))
+            QCOMPARE(contents(entryPath()), foreign);
+        else
+            QVERIFY(!entry.isFile() && entry.exists());
+    }
+
+    void failedRewriteKeepsTheOldEntry_data()
+    {
+        QTest::addColumn<AtomicFile::Step>("step");
+        QTest::addColumn<int>("error");
+        QTest::newRow("disk full while writing") << AtomicFile::Step::Write << ENOSPC;
+        QTest::newRow("I/O error on sync") << AtomicFile::Step::Sync << EIO;
+        QTest::newRow("rename refused") << AtomicFile::Step::Rename << EIO;
+    }
+
+    void failedRewriteKeepsTheOldEntry()
+    {
+        QFETCH(AtomicFile::Step, step);
+        QFETCH(int, error);
+        modRegistry::RegisterAutostart("/opt/notavo/notavo");
+        const QByteArray before = contents(entryPath());
+        QVERIFY(!before.isEmpty());
+
+        AtomicFile::setFaultHook([&](AtomicFile::Step at) { return at == step ? error : 0; });
+        modRegistry::ClearAutostart();
+        modRegistry::RegisterAutostart("/opt/notavo/other place/notavo");
+        AtomicFile::setFaultHook({});
+
+        QCOMPARE(contents(entryPath()), before);
+        QCOMPARE(QDir(config_->path() + QStringLiteral("/autostart")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Notavo.desktop")});
     }
 };
 

@@ -1,3 +1,4 @@
+#include "fileio/AtomicFile.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
@@ -8,6 +9,10 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <utime.h>
 
 // The settings store as the note and the editor use it, checked against what
 // actually lands in the user's file.
@@ -201,8 +206,11 @@ private slots:
         QTest::newRow("binary without structure") << flat;
         QTest::newRow("zero bytes in a value")
             << QByteArray("[State]\nWindow=1") + QByteArray(3, '\0') + QByteArray("junk\n");
-        QTest::newRow("not UTF-8") << QByteArray("[Messages]\nCount=1\n1=caf\xe9\n");
         QTest::newRow("broken section header") << QByteArray("[State]\nWindow=2\n[Messages\nCount=1\n");
+        // Decoded by Qt as an object, not text: a list of four billion entries.
+        QTest::newRow("serialized object")
+            << QByteArray("[Messages]\nCount=@Variant(\\0\\0\\0\\v\\xff\\xff\\xff\\xff)\n1=a\n");
+        QTest::newRow("5 MB") << QByteArray("[Messages]\nCount=1\n1=") + QByteArray(5 << 20, 'x') + "\n";
     }
 
     void unreadableFileIsSetAsideBeforeWriting()
@@ -215,9 +223,13 @@ private slots:
         SettingsStore::Save(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("1"));
         QVERIFY(SettingsStore::sync());
 
-        // The old file is kept byte for byte under a new name; the store starts afresh.
+        // The old file is kept byte for byte under a new name; the store starts
+        // afresh, and says once where the old file went.
         const QStringList aside = setAsideFiles();
         QCOMPARE(aside.size(), 1);
+        const QString notice = SettingsStore::takeNotice();
+        QVERIFY2(notice.contains(config_->path() + QStringLiteral("/Notavo/") + aside.first()), qPrintable(notice));
+        QCOMPARE(SettingsStore::takeNotice(), QString());
         QCOMPARE(contents(config_->path() + QStringLiteral("/Notavo/") + aside.first()), bytes);
         const auto disk = readBack();
         QVERIFY(disk);
@@ -241,6 +253,195 @@ private slots:
         QVERIFY(disk);
         QCOMPARE(disk->value(QStringLiteral("Messages/1")).toString(), QStringLiteral("caf\u00E9 \u2014 ok"));
         QCOMPARE(disk->value(QStringLiteral("State/MessageIndex")).toString(), QStringLiteral("1"));
+    }
+
+    void handWrittenFileReadsAsTyped_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected");
+        const auto messages = [](const QByteArray &line) { return "[Messages]\nCount=1\n" + line + "\n"; };
+        QTest::newRow("unquoted comma") << messages("1=eerste, met komma") << QStringLiteral("eerste, met komma");
+        QTest::newRow("semicolon") << messages("1=boter; kaas") << QStringLiteral("boter; kaas");
+        QTest::newRow("quoted as Qt writes") << messages("1=\"a, b; c\"") << QStringLiteral("a, b; c");
+        QTest::newRow("quoted blanks") << messages("1=\"  padded  \"") << QStringLiteral("  padded  ");
+        QTest::newRow("quotes inside") << messages("1=He said \"hi\" twice") << QStringLiteral("He said \"hi\" twice");
+        QTest::newRow("escaped quotes") << messages("1=\\\"quoted\\\"") << QStringLiteral("\"quoted\"");
+        QTest::newRow("backslashes as Qt writes") << messages("1=C:\\\\temp\\\\new") << QStringLiteral("C:\\temp\\new");
+        QTest::newRow("escapes") << messages("1=one\\ntwo\\tthree") << QStringLiteral("one\ntwo\tthree");
+        QTest::newRow("hex escapes") << messages("1=\\x65e5\\x672c \\xd83d\\xde42")
+                                     << QStringLiteral("\u65E5\u672C \U0001F642");
+        QTest::newRow("octal escape") << messages("1=\\101B") << QStringLiteral("AB");
+        QTest::newRow("other backslash kept") << messages("1=50\\% off") << QStringLiteral("50\\% off");
+        QTest::newRow("doubled at") << messages("1=@@home") << QStringLiteral("@home");
+        QTest::newRow("invalid value") << messages("1=@Invalid()") << QStringLiteral("Bericht");
+        QTest::newRow("Latin-1 bytes") << messages("1=Caf\xe9 cr\xe8me") << QStringLiteral("Caf\u00E9 cr\u00E8me");
+        QTest::newRow("UTF-8") << messages("1=Caf\xc3\xa9") << QStringLiteral("Caf\u00E9");
+        QTest::newRow("CR LF") << QByteArray("[Messages]\r\nCount=1\r\n1=een, twee\r\n") << QStringLiteral("een, twee");
+        QTest::newRow("BOM") << QByteArray("\xef\xbb\xbf[Messages]\nCount=1\n1=met bom\n") << QStringLiteral("met bom");
+        QTest::newRow("blanks around") << messages("1 =   padded \t") << QStringLiteral("padded");
+        QTest::newRow("comments and stray words")
+            << QByteArray("; mine\n# also mine\n[Messages]\nstray words\n1=x\n") << QStringLiteral("x");
+        QTest::newRow("last line runs on") << QByteArray("[Messages]\n1=een\nX=runs on\\") << QStringLiteral("een");
+        QTest::newRow("later line wins") << messages("1=old\n1=new") << QStringLiteral("new");
+    }
+
+    void handWrittenFileReadsAsTyped()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        QVERIFY(writeFile(storePath(), file));
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("1"), QStringLiteral("Bericht")),
+                 expected);
+
+        // A write of other keys leaves the hand-written lines as they were.
+        SettingsStore::Save(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("1"));
+        QVERIFY(SettingsStore::sync());
+        const QByteArray after = contents(storePath());
+        QVERIFY2(after.startsWith(file), after.constData());
+        QVERIFY(setAsideFiles().isEmpty());
+
+        // Saving the text as read (the editor's OK) reads back the same, here and in QSettings.
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("1"), expected + QStringLiteral(" 2"));
+        QVERIFY(SettingsStore::sync());
+        SettingsStore::useFile(QString());
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("1"), QString()),
+                 expected + QStringLiteral(" 2"));
+        QCOMPARE(SettingsStore::Get(QStringLiteral("State"), QStringLiteral("MessageIndex"), QString()),
+                 QStringLiteral("1"));
+        const auto disk = readBack();
+        QVERIFY(disk);
+        QCOMPARE(disk->value(QStringLiteral("Messages/1")).toString(), expected + QStringLiteral(" 2"));
+    }
+
+    void fileChangedOnDiskIsReadBeforeWriting()
+    {
+        QVERIFY(writeFile(storePath(), "[Messages]\nCount=3\n1=een\n2=twee\n3=drie\n\n[State]\nMessageIndex=1\n"));
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("2"), QString()),
+                 QStringLiteral("twee"));
+        // The user edits the file by hand: same size, same modification time.
+        const QByteArray edited("[Messages]\nCount=3\n1=een\n2=TWEE\n3=drie\n\n[State]\nMessageIndex=1\n");
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(storePath()).constData(), &before), 0);
+        QVERIFY(writeFile(storePath(), edited + "X-Mine=by hand\n"));
+        QVERIFY(writeFile(storePath(), edited));
+        const utimbuf times{before.st_atime, before.st_mtime};
+        QCOMPARE(::utime(QFile::encodeName(storePath()).constData(), &times), 0);
+
+        SettingsStore::Save(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("3"));
+        QVERIFY(SettingsStore::sync());
+        QCOMPARE(contents(storePath()),
+                 QByteArray("[Messages]\nCount=3\n1=een\n2=TWEE\n3=drie\n\n[State]\nMessageIndex=3\n"));
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("2"), QString()),
+                 QStringLiteral("TWEE"));
+
+        // A key added by hand survives a write of the list.
+        QVERIFY(writeFile(storePath(), contents(storePath()) + "X-Mine=by hand\n"));
+        SettingsStore::refresh();
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("Count"), QStringLiteral("4"));
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("4"), QStringLiteral("vier"));
+        QVERIFY(SettingsStore::sync());
+        const auto disk = readBack();
+        QVERIFY(disk);
+        QCOMPARE(disk->value(QStringLiteral("State/X-Mine")).toString(), QStringLiteral("by hand"));
+        QCOMPARE(disk->value(QStringLiteral("Messages/4")).toString(), QStringLiteral("vier"));
+        QCOMPARE(disk->value(QStringLiteral("Messages/2")).toString(), QStringLiteral("TWEE"));
+    }
+
+    void saveOfTheListKeepsTheFileItReplaces()
+    {
+        const QString bak = storePath() + QStringLiteral(".bak");
+        const QByteArray first("[Messages]\nCount=1\n1=een\n");
+        QVERIFY(writeFile(storePath(), first));
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("1"), QStringLiteral("verkeerd"));
+        QVERIFY(SettingsStore::sync());
+        QCOMPARE(contents(bak), first);
+        const QByteArray second = contents(storePath());
+
+        // The message on show and the window state change after every OK: the list stays in the backup.
+        SettingsStore::Save(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("1"));
+        QVERIFY(SettingsStore::sync());
+        QCOMPARE(contents(bak), first);
+
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("1"), QStringLiteral("goed"));
+        QVERIFY(SettingsStore::sync());
+        QVERIFY(contents(bak).startsWith(second.left(second.indexOf("[State]"))));
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("1"), QString()),
+                 QStringLiteral("goed"));
+    }
+
+    void failedWriteKeepsTheFileAndTriesAgain_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("error");
+        QTest::newRow("disk full") << int(AtomicFile::Step::Write) << ENOSPC;
+        QTest::newRow("I/O error on sync") << int(AtomicFile::Step::Sync) << EIO;
+    }
+
+    void failedWriteKeepsTheFileAndTriesAgain()
+    {
+        QFETCH(int, step);
+        QFETCH(int, error);
+        const QByteArray old("[Messages]\nCount=2\n1=een\n2=twee\n");
+        QVERIFY(writeFile(storePath(), old));
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("1"), QString()), QStringLiteral("een"));
+        AtomicFile::setFaultHook([&](AtomicFile::Step at) { return int(at) == step ? error : 0; });
+        SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("Count"), QStringLiteral("1"));
+        QVERIFY(!SettingsStore::sync());
+        AtomicFile::setFaultHook({});
+        QCOMPARE(contents(storePath()), old);
+        QCOMPARE(QDir(config_->path() + QStringLiteral("/Notavo")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Notavo.conf")});
+
+        QVERIFY(SettingsStore::sync());
+        const auto disk = readBack();
+        QVERIFY(disk);
+        QCOMPARE(disk->value(QStringLiteral("Messages/Count")).toString(), QStringLiteral("1"));
+    }
+
+    void specialFileIsNeitherReadNorWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("symlink to /dev/zero") << QStringLiteral("zero");
+    }
+
+    void specialFileIsNeitherReadNorWritten()
+    {
+        QFETCH(QString, kind);
+        QVERIFY(QDir().mkpath(config_->path() + QStringLiteral("/Notavo")));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(storePath()).constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(storePath()));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), storePath()));
+
+        // Reading never blocks (a hang ends the test at its time limit).
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("Count"), QStringLiteral("-1")),
+                 QStringLiteral("-1"));
+        QVERIFY(SettingsStore::takeNotice().contains(storePath()));
+        SettingsStore::Save(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("1"));
+        QVERIFY(!SettingsStore::sync());
+
+        const QFileInfo after(storePath());
+        QCOMPARE(QDir(config_->path() + QStringLiteral("/Notavo"))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Notavo.conf")});
+        if (kind == QLatin1String("zero"))
+            QCOMPARE(after.symLinkTarget(), QStringLiteral("/dev/zero"));
+        else
+            QVERIFY(after.exists() && !after.isFile());
+    }
+
+    void relativeConfigHomeIsIgnored()
+    {
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(config_->path()));
+        qputenv("XDG_CONFIG_HOME", "relative/config");
+        const QString name = SettingsStore::fileName();
+        qputenv("HOME", home);
+        QCOMPARE(name, config_->path() + QStringLiteral("/.config/Notavo/Notavo.conf"));
     }
 };
 

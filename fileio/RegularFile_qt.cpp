@@ -1,0 +1,36 @@
+#include "fileio/RegularFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace RegularFile {
+
+Result read(const QString &path, qint64 limit)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {Status::Missing, {}};
+    if (!info.isFile())
+        return {Status::NotRegular, {}};
+    if (info.size() > limit)
+        return {Status::TooLarge, {}};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {Status::Failed, {}};
+    QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit)
+        return {Status::TooLarge, {}};
+    return {Status::Read, bytes};
+}
+
+Kind kindOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return Kind::Symlink;
+    if (!info.exists())
+        return Kind::None;
+    return info.isFile() ? Kind::Regular : Kind::Other;
+}
+
+} // namespace RegularFile
