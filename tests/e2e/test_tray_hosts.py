@@ -106,8 +106,8 @@ class EmbeddingTrayComesAndGoesTest(h.E2ETestCase):
         self.expect_hidden_then_restored_by_tray(note, window, profile, place)
 
 
-class StatusNotifierHostTest(h.E2ETestCase):
-    """A private session bus for each test; the host starts after the note."""
+class PrivateBusTestCase(h.E2ETestCase):
+    """A private session bus for each test, no embedding tray."""
     tray = False
 
     @classmethod
@@ -151,13 +151,23 @@ class StatusNotifierHostTest(h.E2ETestCase):
     def call(self, dest, path, interface, method, signature=None, args=(), timeout=10):
         return sn.call(self.python, self.address, dest, path, interface, method, signature, args, timeout)
 
-    def start(self):
-        """The note on the private bus, then the host; returns the note, its
-        window, its profile and the bus name of its item."""
+
+
+class StatusNotifierHostTest(PrivateBusTestCase):
+    """A minimal StatusNotifierWatcher with a registered host."""
+
+    def start(self, host_first=False):
+        """The note on the private bus and the host (by default after the
+        note); returns the note, its window, its profile and the bus name of
+        its item."""
+        h.stop(self.watcher)
+        if host_first:
+            self.start_watcher()
         profile = self.profile()
         note = self.start_note(profile, DBUS_SESSION_BUS_ADDRESS=self.address)
         window = note.window()
-        self.start_watcher()
+        if not host_first:
+            self.start_watcher()
 
         def item():
             items = sn.get_property(self.python, self.address, sn.WATCHER, sn.WATCHER_PATH, sn.WATCHER,
@@ -183,7 +193,11 @@ class StatusNotifierHostTest(h.E2ETestCase):
                 h.stop(self.watcher)
 
     def test_context_menu_returns_at_once_and_opens_the_menu(self):
-        note, window, profile, service = self.start()
+        for host_first in (False, True):
+            with self.subTest(host_first=host_first):
+                self.check_context_menu(*self.start(host_first))
+
+    def check_context_menu(self, note, window, profile, service):
         before = set(note.windows())
         # While the menu is open the call must have returned: a tray waits for it.
         reply = self.call(service, "/StatusNotifierItem", sn.ITEM, "ContextMenu", "(ii)", [500, 700], timeout=5)
@@ -193,9 +207,16 @@ class StatusNotifierHostTest(h.E2ETestCase):
         self.desktop.key("Escape")
         h.poll(lambda: not self.desktop.is_viewable(menu[0]), 5, message="the menu closing")
         self.assertTrue(note.running())
+        note.stop()
 
     def test_the_icon_holds_every_size(self):
-        note, window, profile, service = self.start()
+        for host_first in (False, True):
+            with self.subTest(host_first=host_first):
+                note, window, profile, service = self.start(host_first)
+                self.check_icon_sizes(service)
+                note.stop()
+
+    def check_icon_sizes(self, service):
         pixmaps = self.item_property(service, "IconPixmap")
         sizes = sorted((w, h_) for w, h_, _ in pixmaps)
         for size in (16, 32, 48, 256):
@@ -231,6 +252,73 @@ class StatusNotifierHostTest(h.E2ETestCase):
         hide_by_minimise_spot(self, note, window, profile)
         h.stop(self.watcher)
         expect_shown(self, note, window, profile, "the watcher gone")
+        self.assertEqual(note.settled_geometry(), place, "the note came back at another place")
+
+
+class XfceStatusTrayTest(PrivateBusTestCase):
+    """XFCE's panel with only its status tray, a StatusNotifierItem host that
+    draws the item's menu itself."""
+
+    PANEL_CONFIG = os.path.join(h.SOURCE_DIR, "tests", "data", "xfce", "xfce4-panel.xml")
+
+    @classmethod
+    def setUpClass(cls):
+        if not h.shutil.which("xfce4-panel"):
+            raise h.unittest.SkipTest("xfce4-panel is not installed")
+        super().setUpClass()
+
+    def start(self):
+        # The panel reads its layout through xfconfd, which the bus starts
+        # with the bus's own environment: so the bus gets the panel's HOME.
+        home = os.path.join(self.root, "panel-home")
+        channel = os.path.join(home, ".config", "xfce4", "xfconf", "xfce-perchannel-xml")
+        os.makedirs(channel)
+        h.shutil.copy(self.PANEL_CONFIG, channel)
+        h.stop(self.bus)
+        log = os.path.join(self.root, "panel-bus.log")
+        self.bus = h.spawn(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                           env=h.clean_env(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config")), log=log)
+        self.addCleanup(h.stop, self.bus)
+        self.address = h.poll(lambda: self._first_line(log), 10, message="the panel's session bus")
+        panel = h.spawn(["xfce4-panel", "--disable-wm-check"],
+                        env=self.desktop.env(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                                             DBUS_SESSION_BUS_ADDRESS=self.address),
+                        log=os.path.join(self.root, "panel.log"))
+        self.addCleanup(h.stop, panel)
+        bar = h.poll(lambda: self.desktop.search("--onlyvisible", "--class", "xfce4-panel"), 20,
+                     message="xfce4-panel on screen")[0]
+
+        profile = self.profile()
+        note = self.start_note(profile, DBUS_SESSION_BUS_ADDRESS=self.address)
+        window = note.window()
+        h.poll(lambda: sn.get_property(self.python, self.address, sn.WATCHER, sn.WATCHER_PATH, sn.WATCHER,
+                                       "RegisteredStatusNotifierItems"), 15, interval=0.2,
+               message="the note's item in the status tray")
+        g = self.desktop.geometry(bar)
+        # The status tray is the panel's only plugin; the note's is its only icon.
+        icon = (g.x + 12, g.y + g.h // 2)
+        return note, window, profile, icon
+
+    @staticmethod
+    def _first_line(log):
+        with open(log) as f:
+            text = f.read()
+        return text.split("\n", 1)[0].strip() if "\n" in text else None
+
+    def test_right_click_shows_the_notes_menu_and_a_click_restores(self):
+        note, window, profile, icon = self.start()
+        self.desktop.click(*icon, button=3)
+        time.sleep(1.0)  # the panel asks the note for the menu's entries
+        # Info, the note's third entry; the panel's own menu has none such.
+        self.desktop.key("Down", "Down", "Down", "Return")
+        with open(os.path.join(h.PROGRAM_DIR, "help", "info.htm"), encoding="utf-8") as f:
+            title = html.unescape(re.search(r"<title>(.*?)</title>", f.read(), re.S | re.I).group(1).strip())
+        note.window_titled(title)
+
+        place = note.settled_geometry()
+        hide_by_minimise_spot(self, note, window, profile)
+        self.desktop.click(*icon, button=1)
+        expect_shown(self, note, window, profile, "a click in the status tray")
         self.assertEqual(note.settled_geometry(), place, "the note came back at another place")
 
 
