@@ -114,6 +114,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -158,6 +159,7 @@ private:
     void mnuInfo_Click();
     void UCTrayIcon1_Restore();
     void UCTrayIcon1_Menu();
+    void trayAvailabilityChanged(bool available);
     bool bringModalForward();
 
     // frmMain_keys.cpp

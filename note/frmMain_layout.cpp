@@ -197,6 +197,7 @@ void frmMain::createControls()
     UCTrayIcon1->setObjectName(QStringLiteral("UCTrayIcon1"));
     connect(UCTrayIcon1, &TrayIcon::restoreRequested, this, &frmMain::UCTrayIcon1_Restore);
     connect(UCTrayIcon1, &TrayIcon::menuRequested, this, &frmMain::UCTrayIcon1_Menu);
+    connect(UCTrayIcon1, &TrayIcon::availabilityChanged, this, &frmMain::trayAvailabilityChanged);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -1,6 +1,7 @@
 // The pop-up menu, the tray icon, the help pages and leaving.
 #include "note/frmMain.h"
 
+#include "assets/Assets.h"
 #include "help/frmHelp.h"
 #include "note/Module1.h"
 #include "platform/Dialogs.h"
@@ -11,6 +12,7 @@
 #include "settings/modRegistry.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
 #include <QLabel>
@@ -19,8 +21,11 @@
 
 void frmMain::setUpTrayIcon()
 {
-    UCTrayIcon1->setIcon(Image1);
+    // The note icon in every size it has, for trays of any size.
+    UCTrayIcon1->setIcon(Assets::noteIcon());
     UCTrayIcon1->setToolTip(QStringLiteral("Notavo"));
+    UCTrayIcon1->setMenu(mnuPopUp);
+    UCTrayIcon1->show();
 }
 
 void frmMain::openPopupMenu()
@@ -71,6 +76,25 @@ void frmMain::minimiseToTray()
     hide();
 }
 
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    // The note lives as long as the process: a close request from the window
+    // manager or a task list hides it to the tray as the cross does, and
+    // without a tray it stays where it is.
+    event->ignore();
+    minimiseToTray();
+}
+
+void frmMain::trayAvailabilityChanged(bool available)
+{
+    // Nothing else could bring back a note hidden to a tray that went away.
+    if (available || (isVisible() && !(windowState() & Qt::WindowMinimized)))
+        return;
+    show();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    Module1::SetTopmost(this, true);
+}
+
 void frmMain::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -92,7 +116,8 @@ void frmMain::LeaveCommand()
         return;
     modRegistry::ClearAutostart();
     // The process ends without asking any window, so what was saved goes to
-    // disk now, and the icon leaves the tray.
+    // disk now, and the icon leaves the tray (once its own event, if this
+    // came from its menu, has returned).
     SettingsStore::sync();
     UCTrayIcon1->hide();
     m_exit();

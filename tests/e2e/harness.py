@@ -382,18 +382,35 @@ class Desktop:
                  timeout=20, message="openbox managing the screen")
         # After openbox, which paints the root black.
         self.run("xsetroot", "-solid", "#%02x%02x%02x" % self.root_colour)
+        self.tray_proc = None
         if self.tray:
-            self.procs.append(spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
-                                     "--width", "120", "--height", "24", "--transparent", "false"],
-                                    env=self._x_env(), log=self.log("trayer")))
-            tray = self.procs[-1]
-
-            def panel():
-                if tray.poll() is not None:
-                    raise RuntimeError("trayer ended (%s): %s" % (tray.returncode, self._tail("trayer")))
-                return self.search("--onlyvisible", "--class", "trayer")
-            poll(panel, timeout=20, message="trayer's panel on screen")
+            self.start_tray()
         self.pointer_to(5, SCREEN_H // 2)
+
+    def start_tray(self):
+        """Starts trayer, the tray host, and waits for its panel on screen."""
+        self.tray_proc = tray = spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                                       "--width", "120", "--height", "24", "--transparent", "false"],
+                                      env=self._x_env(), log=self.log("trayer"))
+        self.procs.append(tray)
+        self.tray = True
+
+        def panel():
+            if tray.poll() is not None:
+                raise RuntimeError("trayer ended (%s): %s" % (tray.returncode, self._tail("trayer")))
+            return self.search("--onlyvisible", "--class", "trayer")
+        poll(panel, timeout=20, message="trayer's panel on screen")
+
+    def stop_tray(self):
+        """Ends trayer as a crash would (SIGKILL) and waits for its panel to go."""
+        if self.tray_proc is not None:
+            self.tray_proc.send_signal(signal.SIGKILL)
+            stop(self.tray_proc)
+            if self.tray_proc in self.procs:
+                self.procs.remove(self.tray_proc)
+            self.tray_proc = None
+        self.tray = False
+        poll(lambda: not self.search("--onlyvisible", "--class", "trayer"), 10, message="trayer's panel gone")
 
     def _start_xvfb(self, number):
         """Starts Xvfb on display number; (":number", "") once it accepts

@@ -80,6 +80,30 @@ class TrayAndLeaveTest(h.E2ETestCase):
         self.assertEqual(entry.get("Hidden"), "true", "leaving did not switch the autostart entry off")
         self.assertTrue(entry.get("Exec"), "leaving emptied the entry's Exec")
 
+    def test_leaving_from_the_tray_menu_ends_with_status_0(self):
+        # The menu's last entry, chosen with the mouse or with the keyboard.
+        choosers = [
+            ("mouse", lambda menu: self.desktop.click(*self.last_entry(menu))),
+            ("keyboard", lambda menu: self.desktop.key("Down", "Down", "Down", "Down", "Return")),
+        ]
+        for name, choose in choosers:
+            with self.subTest(name):
+                profile = self.profile()
+                note, window = self.start(profile)
+                h.poll(profile.autostart_entry, 5, message="the autostart entry")
+                choose(self.open_tray_menu(note))
+                question = note.box_titled("Notavo")
+                self.desktop.activate(question)
+                self.desktop.key("Return")  # Yes is the default
+                self.assertEqual(note.wait_exit(10), 0, "the exit status after Yes (%s)" % name)
+                self.assertEqual(profile.autostart_entry().get("Hidden"), "true",
+                                 "leaving did not switch the autostart entry off")
+
+    def last_entry(self, menu):
+        """A point inside the menu's last entry, "No longer use program"."""
+        g = self.desktop.geometry(menu)
+        return g.x + g.w // 2, g.bottom - 10
+
     def test_no_keeps_the_note_and_the_help_window_stays_closed(self):
         profile = self.profile()
         note, window = self.start(profile)
