@@ -71,9 +71,11 @@ class CrashSafetyTest(h.E2ETestCase):
                 stored = messages(profile)
                 self.assertIn(stored, (OLD, NEW), "a killed note left a list that is neither the old nor the new")
                 outcomes.append((delay, "new" if stored == NEW else "old"))
-                # Besides the file only Qt's lock of it may be left (by a
-                # kill during the write), never a half-written temporary file.
-                left = set(os.listdir(os.path.dirname(profile.settings_path))) - {"Notavo.conf", "Notavo.conf.lock"}
+                # Besides the file only the note's instance lock and Qt's lock
+                # of the file may be left (by a kill during the write), never a
+                # half-written temporary file.
+                left = set(os.listdir(os.path.dirname(profile.settings_path))) - {
+                    "Notavo.conf", "Notavo.conf.lock", "Notavo.conf.instance"}
                 self.assertEqual(left, set(), "files left beside the settings")
                 note.stop()
         print("delay after OK -> list on disk: %s" % ", ".join("%g s %s" % o for o in outcomes))
