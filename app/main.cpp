@@ -4,6 +4,7 @@
 #include "note/frmMain.h"
 #include "platform/Dialogs.h"
 #include "platform/SingleInstance.h"
+#include "settings/SettingsStore.h"
 #include "shapes/clsVorm.h"
 
 #include <QApplication>
@@ -40,8 +41,9 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     const SessionBusWarmUp sessionBus;
 
+    // One note per settings file: a second one would write its list over the first's.
     SingleInstance instance;
-    if (!instance.acquire()) {
+    if (!instance.acquire(SettingsStore::fileName())) {
         Dialogs::message(nullptr, QStringLiteral("Application is already running"));
         return 0;
     }

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
+#include <memory>
+
 // Reading a file the program did not make, without ever blocking on it: a
-// FIFO, a device or a folder in its place is reported, never read.
+// user or another program can put anything in its place, and a FIFO blocks
+// its reader for ever, a device such as /dev/zero never ends, a folder has no
+// content. Such a thing is reported, never read.
 namespace RegularFile {
 
 enum class Status {
@@ -24,6 +29,10 @@ struct Result
 /// The contents of the regular file at path (a symlink to one is followed),
 /// when it holds at most limit bytes.
 Result read(const QString &path, qint64 limit);
+
+/// The regular file at path open for reading (a symlink to one is
+/// followed); nullptr when it is missing, unreadable or anything else.
+std::unique_ptr<QFile> open(const QString &path);
 
 /// What lies at path itself, symlinks not followed.
 enum class Kind { None, Regular, Symlink, Other };

@@ -23,6 +23,18 @@ Result read(const QString &path, qint64 limit)
     return {Status::Read, bytes};
 }
 
+// No FIFOs or device files live in the file system there: a plain file test
+// suffices.
+std::unique_ptr<QFile> open(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return nullptr;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return nullptr;
+    return file;
+}
+
 Kind kindOf(const QString &path)
 {
     const QFileInfo info(path);

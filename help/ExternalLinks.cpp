@@ -12,8 +12,17 @@ Opener &opener()
 }
 } // namespace
 
+bool isAllowed(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"));
+}
+
 bool open(const QUrl &url)
 {
+    if (!isAllowed(url))
+        return false;
     if (opener())
         return opener()(url);
     return QDesktopServices::openUrl(url);

@@ -1,5 +1,6 @@
 #include "help/HelpBrowser.h"
 
+#include "fileio/RegularFile.h"
 #include "help/ExternalLinks.h"
 
 #include <QFileInfo>
@@ -38,7 +39,16 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
     // which page: they stay away.
     if (!isLocal(name))
         return {};
-    QVariant data = QTextBrowser::loadResource(type, name);
+    const QString file = localFile(name);
+    QVariant data;
+    if (file.isEmpty()) {
+        data = QTextBrowser::loadResource(type, name);
+    } else if (RegularFile::Result read = RegularFile::read(file, MaxFileBytes);
+               read.status == RegularFile::Status::Read) {
+        // Read here, not by QTextBrowser: it would wait for ever on a FIFO
+        // and read /dev/zero until the memory runs out.
+        data = read.bytes;
+    }
     if (type == QTextDocument::HtmlResource && !data.isValid()) {
         const QString path = name.isLocalFile() ? name.toLocalFile() : name.toString();
         data = QStringLiteral("<html><head><title>Page not found</title></head><body>"
@@ -47,6 +57,16 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
                    .arg(path.toHtmlEscaped());
     }
     return data;
+}
+
+QString HelpBrowser::localFile(const QUrl &name) const
+{
+    if (name.scheme() == QLatin1String("qrc"))
+        return QString();
+    // Pages and pictures come resolved against the page; a name that is still
+    // relative is taken from the page's folder.
+    const QUrl url = name.isRelative() && source().isLocalFile() ? source().resolved(name) : name;
+    return url.isLocalFile() ? url.toLocalFile() : url.path();
 }
 
 void HelpBrowser::reportStatus(const QString &text)

@@ -40,7 +40,7 @@ const SndFileApi *SoundLibraries::sndFile()
         if (!handle)
             return nullptr;
         static SndFileApi table{};
-        const bool complete = resolve(handle, "sf_open", table.open) &&
+        const bool complete = resolve(handle, "sf_open_fd", table.openFd) &&
                               resolve(handle, "sf_readf_short", table.readfShort) &&
                               resolve(handle, "sf_close", table.close);
         // An incomplete library stays loaded: unloading code that may have

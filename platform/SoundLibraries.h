@@ -11,7 +11,8 @@
 
 struct SndFileApi
 {
-    decltype(&::sf_open) open;
+    // Opened by descriptor: the file is opened and checked by the program itself.
+    decltype(&::sf_open_fd) openFd;
     decltype(&::sf_readf_short) readfShort;
     decltype(&::sf_close) close;
 };

@@ -1,9 +1,9 @@
 #include "platform/WavDecoder.h"
 
+#include "fileio/RegularFile.h"
 #include "platform/SoundLibraries.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
@@ -21,8 +21,8 @@ struct SndFileCloser
 std::optional<PcmBuffer> decodeWav(const QString &path)
 {
     // Only regular files: opening a FIFO or a device would never return.
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || !info.isReadable())
+    const std::unique_ptr<QFile> source = RegularFile::open(path);
+    if (!source)
         return std::nullopt;
 
     // Loaded with the first sound; without it every file counts as undecodable.
@@ -30,8 +30,9 @@ std::optional<PcmBuffer> decodeWav(const QString &path)
     if (!sf)
         return std::nullopt;
 
+    // The descriptor stays with source, which outlives the decoder.
     SF_INFO sfInfo{};
-    std::unique_ptr<SNDFILE, SndFileCloser> file(sf->open(QFile::encodeName(path).constData(), SFM_READ, &sfInfo),
+    std::unique_ptr<SNDFILE, SndFileCloser> file(sf->openFd(source->handle(), SFM_READ, &sfInfo, SF_FALSE),
                                                  SndFileCloser{sf});
     if (!file)
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "shapes/ShapeFile.h"
 
 #include "fileio/AtomicFile.h"
+#include "fileio/RegularFile.h"
 
 #include <QFile>
 
@@ -112,19 +113,20 @@ ReadResult parse(const QByteArray &bytes, int maxCorners)
 
 ReadResult read(const QString &path, int maxCorners)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO, a device or a folder in a shape file's place reads as a missing file.
+    const std::unique_ptr<QFile> file = RegularFile::open(path);
+    if (!file)
         return ReadResult{};
     // Shape files are a few hundred bytes; a huge file is not a shape file,
     // but the reader only ever needs its first lines.
     constexpr qint64 limit = 1 << 20;
     // read(n) reserves all n bytes up front: a megabyte for each shape file
-    // read at start-up. Files that report no size (pipes, /proc) get the limit.
-    const qint64 size = file.size();
-    QByteArray bytes = file.read(size > 0 ? qMin(size, limit) : limit);
+    // read at start-up. Files that report no size (/proc) get the limit.
+    const qint64 size = file->size();
+    QByteArray bytes = file->read(size > 0 ? qMin(size, limit) : limit);
     // A line cut at the limit would read as another number: stop at the last
     // whole line instead, which reads as an early end there.
-    if (!file.atEnd())
+    if (!file->atEnd())
         bytes.truncate(bytes.lastIndexOf('\r') + 1);
     return parse(bytes, maxCorners);
 }

@@ -25,6 +25,7 @@ import atexit
 import configparser
 import ctypes
 import os
+import pwd
 import random
 import select
 import shutil
@@ -100,12 +101,17 @@ def _die_with_parent():
         pass
 
 
-def spawn(argv, env, cwd=None, log=None, pass_fds=()):
-    """Starts argv in a process group of its own; output goes to the log file."""
+def spawn(argv, env, cwd=None, log=None, pass_fds=(), user=None):
+    """Starts argv in a process group of its own; output goes to the log file.
+    user: the name of another user to run it as (the tests must run as root)."""
     out = open(log, "ab") if log else subprocess.DEVNULL
+    as_user = {}
+    if user:
+        entry = pwd.getpwnam(user)
+        as_user = dict(user=entry.pw_uid, group=entry.pw_gid, extra_groups=[])
     try:
         proc = subprocess.Popen(argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                                start_new_session=True, preexec_fn=_die_with_parent, pass_fds=pass_fds)
+                                start_new_session=True, preexec_fn=_die_with_parent, pass_fds=pass_fds, **as_user)
     finally:
         if log:
             out.close()
@@ -656,8 +662,9 @@ class Profile:
 class Note:
     """One run of the notavo program, started from its folder."""
 
-    def __init__(self, desktop, profile, args=(), program_dir=None, **extra_env):
-        # program_dir: a copy of the program's folder to run from instead.
+    def __init__(self, desktop, profile, args=(), program_dir=None, user=None, **extra_env):
+        # program_dir: a copy of the program's folder to run from instead;
+        # user: another user to run it as.
         self.desktop, self.profile = desktop, profile
         folder = program_dir or PROGRAM_DIR
         program = os.path.join(folder, "notavo")
@@ -665,7 +672,8 @@ class Note:
             raise unittest.SkipTest("no notavo program in %s: build the notavo target first" % folder)
         self.log = os.path.join(profile.root, "notavo-%d.log" % time.monotonic_ns())
         self.started = time.monotonic()
-        self.proc = spawn([program] + list(args), env=profile.env(desktop, **extra_env), cwd=folder, log=self.log)
+        self.proc = spawn([program] + list(args), env=profile.env(desktop, **extra_env), cwd=folder, log=self.log,
+                          user=user)
         self._window = None
 
     @property

@@ -20,6 +20,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -323,6 +324,126 @@ private slots:
         QVERIFY(!server.wasCalled());
         QVERIFY(
             !w.Octl->loadResource(QTextDocument::ImageResource, QUrl(host + QStringLiteral("/picture.png"))).isValid());
+    }
+
+    // Only web and mail links leave for the desktop; any other scheme does
+    // nothing, and local files open in the viewer wherever they lie.
+    void linkSchemes_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("toDesktop");
+        QTest::addColumn<QString>("caption"); // the viewer's caption after the click
+
+        const auto row = [](const char *tag, const QString &href, bool toDesktop, const char *caption) {
+            QTest::newRow(tag) << href << toDesktop << QString::fromLatin1(caption);
+        };
+        row("http", QStringLiteral("http://example.org/page.htm"), true, "Links");
+        row("https", QStringLiteral("https://example.org/page.htm"), true, "Links");
+        row("mailto", QStringLiteral("mailto:someone@example.org"), true, "Links");
+        row("scheme in capitals", QStringLiteral("HTTPS://example.org/"), true, "Links");
+        row("javascript", QStringLiteral("javascript:alert(1)"), false, "Links");
+        row("data", QStringLiteral("data:text/html,<title>Injected</title>"), false, "Links");
+        row("smb share", QStringLiteral("smb://server/share/file.htm"), false, "Links");
+        row("ftp", QStringLiteral("ftp://example.org/file.htm"), false, "Links");
+        row("ssh", QStringLiteral("ssh://example.org"), false, "Links");
+        row("relative local page", QStringLiteral("other.htm"), false, "Other");
+        row("file outside the help folder", QStringLiteral("file://%1/outside.htm").arg(QDir::tempPath()), false,
+            "Outside");
+    }
+
+    void linkSchemes()
+    {
+        QFETCH(QString, href);
+        QFETCH(bool, toDesktop);
+        QFETCH(QString, caption);
+        QTemporaryDir dir;
+        const QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Links</title></head><body>"
+                                            "<p><a href=\"%1\">the link</a></p></body></html>")
+                                 .arg(href.toHtmlEscaped());
+        writeFile(dir.filePath(QStringLiteral("links.htm")), html.toUtf8());
+        writeFile(dir.filePath(QStringLiteral("other.htm")), "<html><head><title>Other</title></head></html>");
+        const QString outside = QDir::temp().filePath(QStringLiteral("outside.htm"));
+        writeFile(outside, "<html><head><title>Outside</title></head></html>");
+
+        HelpWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.Navigate(dir.filePath(QStringLiteral("links.htm")));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Links"));
+        QVERIFY(clickLink(w.Octl, href));
+        if (toDesktop)
+            QTRY_COMPARE(m_opened, QList<QUrl>{QUrl(href)});
+        QTRY_COMPARE(w.windowTitle(), caption);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_opened, toDesktop ? QList<QUrl>{QUrl(href)} : QList<QUrl>());
+        QFile::remove(outside);
+    }
+
+    // A page or a linked file that is not a regular file, or is larger than
+    // the viewer reads, shows as a page that could not be opened, at once.
+    void specialFilesShowAsMissing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("byLink"); // reached through a link, or opened as the window's page
+        for (const char *kind : {"FIFO", "folder", "symlink to /dev/zero", "one byte over the limit"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, through a link").arg(QLatin1String(kind)))) << kind << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, as the page").arg(QLatin1String(kind)))) << kind << false;
+        }
+    }
+
+    void specialFilesShowAsMissing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, byLink);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("target.htm"));
+        const QByteArray name = QFile::encodeName(target);
+        if (kind == QLatin1String("FIFO")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("target.htm")));
+        } else if (kind == QLatin1String("symlink to /dev/zero")) {
+            QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+        } else {
+            // Sparse: no disk space is used for it.
+            writeFile(target, "<html><head><title>Big</title></head><body>");
+            QCOMPARE(::truncate(name.constData(), HelpBrowser::MaxFileBytes + 1), 0);
+        }
+        writeFile(
+            dir.filePath(QStringLiteral("start.htm")),
+            "<html><head><title>Start</title></head><body><p><a href=\"target.htm\">target</a></p></body></html>");
+
+        HelpWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (byLink) {
+            w.Navigate(dir.filePath(QStringLiteral("start.htm")));
+            QCOMPARE(w.windowTitle(), QStringLiteral("Start"));
+            QVERIFY(clickLink(w.Octl, QStringLiteral("target.htm")));
+        } else {
+            w.Navigate(target);
+        }
+        QTRY_COMPARE(w.windowTitle(), QStringLiteral("Page not found"));
+        QVERIFY(w.Octl->toPlainText().contains(target));
+        QVERIFY(m_opened.isEmpty());
+    }
+
+    // The limit is on size alone: a file of exactly that many bytes is shown.
+    void fileAtTheSizeLimitIsShown()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("big.htm"));
+        QByteArray html = "<html><head><title>Big</title></head><body><p>Large page</p><!--";
+        const QByteArray end = "--></body></html>";
+        html += QByteArray(HelpBrowser::MaxFileBytes - html.size() - end.size(), ' ') + end;
+        QCOMPARE(html.size(), HelpBrowser::MaxFileBytes);
+        writeFile(target, html);
+        html.clear();
+
+        HelpWindow w;
+        w.Navigate(target);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Big"));
+        QVERIFY(w.Octl->toPlainText().contains(QStringLiteral("Large page")));
     }
 
     void navigateToAWebAddressLeavesTheViewer()

@@ -163,7 +163,8 @@ void tst_Options::qtOptionsReachQt()
         program.waitForFinished();
     });
     QVERIFY(program.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.runtime.path() + QStringLiteral("/notavo.lock")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.config.path() + QStringLiteral("/Notavo/Notavo.conf.instance")),
+                             10000);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sandbox.config.path() + QStringLiteral("/autostart/Notavo.desktop")), 10000);
     QCOMPARE(program.state(), QProcess::Running);
 }

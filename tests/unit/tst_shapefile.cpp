@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 // The shape most rows start from, so a failed load shows what it left alone.
@@ -44,6 +49,8 @@ private slots:
 
     void reader_data();
     void reader();
+    void specialFileReadsAsMissing_data();
+    void specialFileReadsAsMissing();
     void writerLayout();
     void writerRoundTrip();
     void writeToMissingFolderFails();
@@ -200,6 +207,62 @@ void TestShapeFile::reader()
     }
     QCOMPARE(m_reported, reported ? QStringList{QStringLiteral("Erroneos file!")} : QStringList());
     QCOMPARE(shape.revision(), revision + 1);
+}
+
+// What sits in a shape file's place may be anything: whatever is not a regular
+// file is read as a missing one, at once (a FIFO would block the reader, and
+// /dev/zero would show "Erroneos file!").
+void TestShapeFile::specialFileReadsAsMissing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("count");
+    QTest::newRow("FIFO") << "fifo" << 4;
+    QTest::newRow("folder") << "folder" << 4;
+    QTest::newRow("symlink to /dev/zero") << "zero" << 4;
+    QTest::newRow("symlink to a FIFO") << "fifo link" << 4;
+    QTest::newRow("socket") << "socket" << 4;
+    QTest::newRow("symlink to a shape file") << "shape link" << 3;
+}
+
+void TestShapeFile::specialFileReadsAsMissing()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+
+    clsVorm shape;
+    shape.Laad(writeFile(QStringLiteral("preload.dat"), Preload));
+    QTemporaryDir place;
+    const QString path = place.filePath(QStringLiteral("shape.dat"));
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray fifo = name + ".fifo";
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QCOMPARE(::mkdir(name.constData(), 0700), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QCOMPARE(::symlink("/dev/zero", name.constData()), 0);
+    } else if (kind == QLatin1String("fifo link")) {
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QCOMPARE(::symlink(fifo.constData(), name.constData()), 0);
+    } else if (kind == QLatin1String("socket")) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        QVERIFY(size_t(name.size()) < sizeof addr.sun_path);
+        qstrcpy(addr.sun_path, name.constData());
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        ::close(fd);
+    } else {
+        const QString target = writeFile(QStringLiteral("target.dat"), "2DPOLY\r\n3\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n");
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(), name.constData()), 0);
+    }
+
+    shape.Laad(path);
+
+    QCOMPARE(shape.pointCount(), count);
+    const ShapePoint &first = shape.points().at(0);
+    QCOMPARE(QPoint(first.X, first.Y), count == 4 ? PreloadPoints.at(0) : QPoint(1, 2));
+    QCOMPARE(m_reported, QStringList());
 }
 
 void TestShapeFile::writerLayout()

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using Samples = std::vector<std::int16_t>;
 Q_DECLARE_METATYPE(Samples)
@@ -84,12 +85,34 @@ private slots:
 
         QDir(dir.path()).mkdir(QStringLiteral("folder.wav"));
         QTest::newRow("a folder") << dir.filePath(QStringLiteral("folder.wav"));
+
+        // A device never ends; a FIFO behind a link blocks like one in place.
+        const QByteArray zero = QFile::encodeName(dir.filePath(QStringLiteral("zero.wav")));
+        QCOMPARE(::symlink("/dev/zero", zero.constData()), 0);
+        QTest::newRow("a symlink to /dev/zero") << QFile::decodeName(zero);
+        const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("pipe-behind-link")));
+        const QByteArray link = QFile::encodeName(dir.filePath(QStringLiteral("linked-pipe.wav")));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QCOMPARE(::symlink(fifo.constData(), link.constData()), 0);
+        QTest::newRow("a symlink to a FIFO") << QFile::decodeName(link);
     }
 
     void rejects()
     {
         QFETCH(QString, path);
         QVERIFY(!decodeWav(path));
+    }
+
+    // A link to a sound is as good as the sound.
+    void decodesThroughASymlink()
+    {
+        const Samples samples{5, -5, 500};
+        const QString target = fixture(QStringLiteral("target.wav"), wavBytes(8000, 1, 16, pcm16(samples)));
+        const QString link = dir.filePath(QStringLiteral("link.wav"));
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+        const std::optional<PcmBuffer> pcm = decodeWav(link);
+        QVERIFY(pcm);
+        QVERIFY(pcm->samples == samples);
     }
 
     // A header may promise far more than the file holds; only what is there is read.
