@@ -29,7 +29,7 @@ class SingleInstanceTest(h.E2ETestCase):
         windows = second.windows()
         self.assertEqual(len(windows), 1, "the second copy shows more than its box: %r" % windows)
         shown = self.desktop.geometry(windows[0])
-        self.assertNotEqual((shown.w, shown.h), (h.NOTE_W, h.NOTE_H), "the second copy shows a note")
+        self.assertNotEqual((shown.w, shown.h), (h.WINDOW_W, h.WINDOW_H), "the second copy shows a note")
 
         # Answer the box as a user would: it has the focus, Return presses OK.
         self.desktop.xdotool("windowactivate", windows[0])
@@ -50,7 +50,7 @@ class SingleInstanceTest(h.E2ETestCase):
         first.stop()
         second = self.start_note(profile)
         # A lock left by the ended copy must not keep the note from starting.
-        self.assertEqual(second.geometry().w, h.NOTE_W)
+        self.assertEqual(second.geometry().w, h.WINDOW_W)
 
 
 if __name__ == "__main__":
