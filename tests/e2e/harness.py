@@ -352,11 +352,13 @@ class Desktop:
     root colour, a tray host (trayer) and, when asked, a panel with a task list.
 
     wm: True or "openbox", "xfwm4", "icewm", or False for none.
+    size: the X screen's size (one monitor unless the test sets up more).
     panel: None, "tint2" or "xfce4-panel" (its Window Buttons only); IceWM
     brings its own task bar. The task list lies in TASK_LIST_AREA.
     """
 
-    def __init__(self, wm=True, tray=True, root_colour=ROOT_COLOUR, panel=None):
+    def __init__(self, wm=True, tray=True, root_colour=ROOT_COLOUR, panel=None, size=(SCREEN_W, SCREEN_H)):
+        self.size = size
         self.wm = "openbox" if wm is True else wm
         self.tray, self.root_colour, self.panel = tray, root_colour, panel
         if self.wm and self.wm not in WINDOW_MANAGERS:
@@ -474,7 +476,7 @@ class Desktop:
             folder = os.path.join(self.home, ".icewm")
             self._write_config(".icewm/preferences", "\n".join([
                 "TaskBarAtTop=0", "TaskBarShowClock=0", "TaskBarShowAPMStatus=0", "TaskBarShowCPUStatus=0",
-                "TaskBarShowMemStatus=0", "TaskBarShowNetStatus=0", "TaskBarShowMailboxStatus=0",
+                "TaskBarShowMEMStatus=0", "TaskBarShowNetStatus=0", "TaskBarShowMailboxStatus=0",
                 "TaskBarShowWorkspaces=0", "TaskBarShowStartMenu=0", "TaskBarShowWindowListMenu=0",
                 "TaskBarShowShowDesktopButton=0", "TaskBarEnableSystemTray=0", "TaskBarShowTray=0",
                 "TaskBarAutoHide=0", "ShowTaskBar=1", "TaskBarDoubleHeight=0", "ShowPopupsAbovePointer=0",
@@ -554,7 +556,7 @@ class Desktop:
         xvfb = None
         try:
             xvfb = spawn(["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0",
-                          "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp"],
+                          "%dx%dx24" % self.size, "-nolisten", "tcp"],
                          env=clean_env(), log=self.log("xvfb"), pass_fds=(write_fd,))
             os.close(write_fd)
             write_fd = None
@@ -957,10 +959,11 @@ class E2ETestCase(unittest.TestCase):
     wm = True
     tray = True
     panel = None
+    size = (SCREEN_W, SCREEN_H)
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop(wm=cls.wm, tray=cls.tray, panel=cls.panel)
+        cls.desktop = Desktop(wm=cls.wm, tray=cls.tray, panel=cls.panel, size=cls.size)
         cls.desktop.__enter__()
 
     @classmethod
