@@ -99,7 +99,7 @@ class HostChecks:
             return self.task_list().data != before.data
         h.poll(changed, 8, interval=0.2, message="a task list entry for the help window")
 
-    def test_editor_and_question_opened_while_hidden_have_no_entry(self):
+    def test_editor_and_question_opened_while_hidden_have_no_entry_nor_the_note_shown_again(self):
         note = self.start_note()
         window = note.window()
         icon = note.tray_icon()
@@ -124,7 +124,18 @@ class HostChecks:
         self.desktop.activate(question)
         self.desktop.key("Tab", "Return")  # No
         h.poll(lambda: not self.desktop.is_viewable(question), 5, message="the question closing")
-        self.assertTrue(note.running())
+
+        # Shown again from the tray, the note stays off the task list too.
+        # (What brings it back is checked elsewhere; a click that comes while
+        # the question's loop still unwinds may go unseen, so it is repeated.)
+        def back():
+            if self.desktop.is_viewable(window):
+                return True
+            note.click_tray_icon(1)
+            return False
+        h.poll(back, 8, interval=1.0, message="the note coming back")
+        self.desktop.pointer_to(h.SCREEN_W // 2, h.SCREEN_H // 2)
+        self.assert_no_new_entry(before, "the note shown again")
 
 
 class OpenboxTint2Test(HostChecks, h.E2ETestCase):
