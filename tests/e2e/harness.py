@@ -1,7 +1,8 @@
 """Drives the real Notavo program on a private X server, like a user would.
 
 A test file builds one `Desktop` (Xvfb, openbox, a solid root colour and a
-trayer tray host) in setUpClass and starts the note with `Note` inside a fresh
+trayer tray host; or another window manager, a panel with a task list, a
+wider screen, as the test class asks) in setUpClass and starts the note with `Note` inside a fresh
 `Profile` (HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR of its own), so no test ever
 reads or writes a real user's files or talks to the user's session.
 
