@@ -10,7 +10,10 @@ import time
 
 import harness as h
 
-MESSAGE = (h.MESSAGE_AREA[0] + h.MESSAGE_AREA[2] // 2, h.MESSAGE_AREA[1] + h.MESSAGE_AREA[3] // 2)
+# The count line: a press there drags the note, and the credit picture of
+# the first seconds never covers it.
+COUNT_LINE = (h.CONTROLS["labMessageCount"][0] + h.CONTROLS["labMessageCount"][2] // 2,
+              h.CONTROLS["labMessageCount"][1] + h.CONTROLS["labMessageCount"][3] // 2)
 MIN_BUTTON = (265, 53)
 HELP_BUTTON = (286, 63)
 EDITOR_TITLE = "Current Messages"
@@ -18,10 +21,10 @@ START = (h.SCREEN_W - h.WINDOW_W, 0)
 
 
 def grab(test, note, dx=0, dy=5):
-    """Presses on the note's message and moves the pointer by (dx, dy) until
+    """Presses on the note's count line and moves the pointer by (dx, dy) until
     the note follows (it takes the pointer's place when it handles the press).
     Returns the note's place once it does."""
-    test.desktop.pointer_to(*note.to_screen(*MESSAGE))
+    test.desktop.pointer_to(*note.to_screen(*COUNT_LINE))
     test.desktop.press(1)
     for _ in range(5):
         before = note.geometry()
@@ -76,7 +79,7 @@ class HostChecks:
     def test_drag_follows_the_pointer_and_stops_at_the_top_edge(self):
         note = self.start_note()
         note.window()
-        note.wait_geometry(START, timeout=5)
+        self.assertEqual(note.wait_geometry(START, timeout=5)[:2], START, "the note did not start at the top-right corner")
         x, y = grab(self, note)[:2]
         self.desktop.glide(-200, 150)
         self.assertEqual(note.settled_geometry()[:2], (x - 200, y + 150), "the note does not follow the pointer")
