@@ -440,7 +440,9 @@ class Desktop:
         read_fd, write_fd = os.pipe()
         try:
             self.procs.append(spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                     "--print-address=%d" % write_fd], env=clean_env(HOME=self.home),
+                                     "--print-address=%d" % write_fd],
+                                    # Services it starts (xfconfd) read this desktop's settings.
+                                    env=clean_env(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config")),
                                     log=self.log("dbus"), pass_fds=(write_fd,)))
             os.close(write_fd)
             write_fd = None
