@@ -6,7 +6,10 @@ namespace DragStep {
 
 namespace {
 // Nearest integer, a half going to the even neighbour.
-double roundEven(double v) { return std::nearbyint(v); }
+double roundEven(double v)
+{
+    return std::nearbyint(v);
+}
 } // namespace
 
 Result step(const Window &window, const Screen &screen, bool normal, bool dragging, QPoint cursor, QPoint reference)
@@ -15,7 +18,8 @@ Result step(const Window &window, const Screen &screen, bool normal, bool draggi
     if (!normal)
         return r;
 
-    const double topLimit = -30 * screen.twipsPerPixelY;
+    // The window begins where the note's sheet begins: its top stays on the screen.
+    const double topLimit = 0;
 
     if (dragging) {
         const qint64 dx = qint64(cursor.x()) - reference.x();

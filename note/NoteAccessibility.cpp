@@ -65,7 +65,7 @@ public:
         if (corners.isEmpty())
             return QRect();
         const QRect box = corners.boundingRect();
-        return QRect(m_note->mapToGlobal(box.topLeft()), box.size());
+        return QRect(m_note->mapToGlobal(frmMain::fromPicture(box.topLeft())), box.size());
     }
 
     QAccessible::State state() const override
@@ -134,7 +134,7 @@ public:
         for (int i = 0; i < spotCount(); ++i) {
             QAccessibleInterface *spot = child(QAccessibleWidget::childCount() + i);
             if (spot && spot->rect().contains(x, y)) {
-                const QPoint local = m_note->mapFromGlobal(QPoint(x, y));
+                const QPoint local = frmMain::toPicture(m_note->mapFromGlobal(QPoint(x, y)));
                 if (m_note->hotspots->shape(i).OpVorm(qint16(local.x()), qint16(local.y())))
                     return spot;
             }

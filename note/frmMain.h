@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -70,6 +71,19 @@ public:
     static constexpr int MaxMessages = 100;
     static constexpr int SplashSeconds = 3;
     static constexpr double TwipsPerPixel = 15.0;
+
+    // The note picture's top rows, white above the sheet, lie above the
+    // window: the window begins where the sheet begins, so window managers
+    // that keep windows on the screen leave no gap above it. Places on the
+    // note (controls, outline, hot spots, highlights) are given on the
+    // picture; pictureOrigin() is where the picture's (0, 0) lies in the window.
+    static constexpr int PictureRowsAbove = 30;
+    static constexpr QPoint pictureOrigin() { return QPoint(0, -PictureRowsAbove); }
+    static QPoint toPicture(QPoint windowPoint) { return windowPoint - pictureOrigin(); }
+    static QPoint fromPicture(QPoint picturePoint) { return picturePoint + pictureOrigin(); }
+
+    // Puts the note back inside the primary screen, by the limits of a drag.
+    void keepInsidePrimaryScreen();
 
     // Members named as the rest of the program knows them.
     clsHotSpots *hotspots = nullptr;
@@ -140,6 +154,8 @@ private:
     // frmMain_drag.cpp
     void Timer1_Timer();
     void endDrag();
+    void watchScreens();
+    QPoint placeInsidePrimary(bool dragging);
 
     // frmMain_hotspots.cpp
     void registerHotSpots();
@@ -171,6 +187,7 @@ private:
     QPixmap m_notePicture;
     QImage m_layer; // the persistent drawing layer over the note picture
     int m_appliedShapeRevision = -1;
+    QMetaObject::Connection m_primaryWatch;
     std::function<double()> m_clock;
     std::function<void()> m_exit;
 };

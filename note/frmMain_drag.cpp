@@ -6,12 +6,13 @@
 #include "shapes/clsVorm.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -61,7 +62,13 @@ void frmMain::Timer1_Timer()
     const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
     if (!normal)
         return;
+    const QPoint place = placeInsidePrimary(Dragging);
+    if (place != frameGeometry().topLeft())
+        move(place);
+}
 
+QPoint frmMain::placeInsidePrimary(bool dragging)
+{
     const QPoint origin = Module3::primaryOrigin();
     const QRect frame = frameGeometry();
     DragStep::Window window;
@@ -73,13 +80,49 @@ void frmMain::Timer1_Timer()
     screen.widthTwips = Module3::ScreenWidthTwips();
     screen.heightTwips = Module3::ScreenHeightTwips();
 
-    const DragStep::Result r = DragStep::step(window, screen, normal, Dragging, QCursor::pos(), QPoint(DragX, DragY));
+    const DragStep::Result r = DragStep::step(window, screen, true, dragging, QCursor::pos(), QPoint(DragX, DragY));
     DragX = r.reference.x();
     DragY = r.reference.y();
-    const QPoint place(origin.x() + int(std::nearbyint(r.left / TwipsPerPixel)),
-                       origin.y() + int(std::nearbyint(r.top / TwipsPerPixel)));
-    if (place != frame.topLeft())
+    return QPoint(origin.x() + int(std::nearbyint(r.left / TwipsPerPixel)),
+                  origin.y() + int(std::nearbyint(r.top / TwipsPerPixel)));
+}
+
+void frmMain::keepInsidePrimaryScreen()
+{
+    // A hidden note is moved too, so it comes back on the screen.
+    if (windowState() & Qt::WindowMaximized)
+        return;
+    // A drag on at this moment follows the pointer from here on, not from
+    // where it was on the old screen.
+    const QPoint cursor = QCursor::pos();
+    DragX = cursor.x();
+    DragY = cursor.y();
+    const QPoint place = placeInsidePrimary(false);
+    if (place != frameGeometry().topLeft())
         move(place);
+}
+
+void frmMain::watchScreens()
+{
+    // The limits of a drag hold the note inside the primary screen; when that
+    // screen changes size, moves, goes or another takes its place, the note
+    // is put back inside it at once, so the next drag starts from where the
+    // note is seen. Queued: Qt updates its screen list after announcing it.
+    const auto recheck = [this] {
+        QMetaObject::invokeMethod(this, &frmMain::keepInsidePrimaryScreen, Qt::QueuedConnection);
+    };
+    const auto follow = [this, recheck](QScreen *primary) {
+        if (m_primaryWatch)
+            disconnect(m_primaryWatch);
+        if (primary)
+            m_primaryWatch = connect(primary, &QScreen::geometryChanged, this, recheck);
+        recheck();
+    };
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, follow);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, recheck);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, recheck);
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        m_primaryWatch = connect(primary, &QScreen::geometryChanged, this, recheck);
 }
 
 void frmMain::mouseReleaseEvent(QMouseEvent *event)

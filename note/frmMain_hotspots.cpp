@@ -49,12 +49,14 @@ void frmMain::registerHotSpots()
 
 void frmMain::mouseMoveEvent(QMouseEvent *event)
 {
-    Form_MouseMove(event->position().x(), event->position().y());
+    const QPointF onPicture = event->position() - pictureOrigin();
+    Form_MouseMove(onPicture.x(), onPicture.y());
 }
 
 void frmMain::mousePressEvent(QMouseEvent *event)
 {
-    Form_MouseDown(event->button(), event->position().x(), event->position().y());
+    const QPointF onPicture = event->position() - pictureOrigin();
+    Form_MouseDown(event->button(), onPicture.x(), onPicture.y());
     event->accept();
 }
 
@@ -111,7 +113,8 @@ void frmMain::paintOnLayer(const QLabel *picture, int x, int y)
 {
     if (m_layer.isNull()) {
         const qreal dpr = devicePixelRatioF();
-        m_layer = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        // The layer lies over the whole picture, in the picture's coordinates.
+        m_layer = QImage((m_notePicture.deviceIndependentSize() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
         m_layer.setDevicePixelRatio(dpr);
         m_layer.fill(Qt::transparent);
     }

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TrayIcon.h"
+#include "platform/WindowHints.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredNumber.h"
 #include "settings/modRegistry.h"
@@ -85,7 +86,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Notavo"));
-    resize(320, 200);
+    resize(320, 200 - PictureRowsAbove);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
 
@@ -100,6 +101,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
 
     createControls();
     createMenu();
+    WindowHints::keepOffTaskLists(this);
 
     static const bool accessible = [] {
         QAccessible::installFactory(NoteAccessibility::factory);
@@ -181,6 +183,10 @@ void frmMain::createControls()
                                                            btnMoveDown, btnEdit, Picture1})
         child->setAttribute(Qt::WA_NoMousePropagation);
 
+    // Placed above on the picture; the window shows the picture from its sheet on.
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        child->move(fromPicture(child->pos()));
+
     setTabOrder(Picture1, btnMoveUp);
     setTabOrder(btnMoveUp, btnMoveDown);
     setTabOrder(btnMoveDown, btnEdit);
@@ -236,16 +242,18 @@ void frmMain::createMenu()
 void frmMain::Load()
 {
     // Placement: the whole window against the primary screen's right edge,
-    // its top 30 pixels above the screen's top.
+    // the sheet against its top edge.
     const QPoint origin = Module3::primaryOrigin();
     const double leftTwips = Module3::ScreenWidthTwips() - frameGeometry().width() * TwipsPerPixel;
-    move(origin.x() + int(std::nearbyint(leftTwips / TwipsPerPixel)), origin.y() - 30);
+    move(origin.x() + int(std::nearbyint(leftTwips / TwipsPerPixel)), origin.y());
+    watchScreens();
 
     hotspots = new clsHotSpots(this);
     connect(hotspots, &clsHotSpots::Change, this, &frmMain::hotspots_Change);
 
-    // The frame offsets of the outline come from this window's real frame.
-    clsVorm::setFrameProvider([this] { return geometry().topLeft() - frameGeometry().topLeft(); });
+    // The frame offsets of the outline come from this window's real frame;
+    // the shapes are drawn on the picture, which begins above the window.
+    clsVorm::setFrameProvider([this] { return geometry().topLeft() - frameGeometry().topLeft() + pictureOrigin(); });
     WindowShape = std::make_unique<clsVorm>();
     WindowShape->Laad(ProgramFolder::file(QStringLiteral("menuskin.dat")));
 
@@ -355,6 +363,7 @@ void frmMain::changeEvent(QEvent *event)
 void frmMain::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    painter.translate(pictureOrigin());
     painter.drawPixmap(0, 0, m_notePicture);
     if (!m_layer.isNull())
         painter.drawImage(0, 0, m_layer);

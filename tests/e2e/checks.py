@@ -6,10 +6,13 @@ import harness as h
 
 
 def _on_screen_points(geometry, step):
-    """Client points of the note on a grid of step pixels that lie on screen."""
+    """Client points of the note on a grid of step pixels that lie in its
+    window (the picture from row PICTURE_TOP on) and on screen."""
     for y in range(step // 2, h.NOTE_H, step):
+        if y < h.PICTURE_TOP:
+            continue
         for x in range(step // 2, h.NOTE_W, step):
-            sx, sy = geometry.x + x, geometry.y + y
+            sx, sy = h.on_screen(geometry, x, y)
             if 0 <= sx < h.SCREEN_W and 0 <= sy < h.SCREEN_H:
                 yield x, y
 
@@ -74,7 +77,7 @@ def region_change(before, after, threshold=40):
 
 def screen_rect(geometry, rect):
     """A client rectangle of the note as screen coordinates (x, y, w, h)."""
-    return geometry.x + rect[0], geometry.y + rect[1], rect[2], rect[3]
+    return h.on_screen(geometry, rect[0], rect[1]) + (rect[2], rect[3])
 
 
 def describe(wrong, limit=8):

@@ -1,7 +1,8 @@
 """Drives the real Notavo program on a private X server, like a user would.
 
 A test file builds one `Desktop` (Xvfb, openbox, a solid root colour and a
-trayer tray host) in setUpClass and starts the note with `Note` inside a fresh
+trayer tray host; or another window manager, a panel with a task list, a
+wider screen, as the test class asks) in setUpClass and starts the note with `Note` inside a fresh
 `Profile` (HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR of its own), so no test ever
 reads or writes a real user's files or talks to the user's session.
 
@@ -45,9 +46,14 @@ SHOTS_DIR = os.environ.get("NOTAVO_E2E_SHOTS") or os.path.join(BUILD_DIR, "e2e-f
 SCREEN_W, SCREEN_H = 1024, 768
 ROOT_COLOUR = (0x3A, 0x6E, 0xA5)  # a blue that the note picture does not use
 
-# The note's geometry in client pixels (frameless window: client = window).
+# The note picture's size; places on the note (CONTROLS, shapes, "client
+# points") are pixels of the picture. The frameless window shows the picture
+# from row PICTURE_TOP on, where the sheet begins: the white rows above it,
+# cut away by the outline anyway, lie outside the window.
 NOTE_W, NOTE_H = 320, 200
-TOP_LIMIT = -30
+PICTURE_TOP = 30
+WINDOW_W, WINDOW_H = NOTE_W, NOTE_H - PICTURE_TOP
+TOP_LIMIT = 0  # the window's top, and so the sheet's, stays on the screen
 CONTROLS = {
     "labMessageCount": (48, 40, 177, 17),
     "labMessage": (33, 56, 192, 81),
@@ -330,11 +336,43 @@ class Rect(tuple):
     bottom = property(lambda self: self[1] + self[3])
 
 
-class Desktop:
-    """A private X server with openbox, a solid root colour and a tray host."""
+def on_screen(geometry, x, y):
+    """A point of the note picture as a screen point, given the window's place."""
+    return geometry.x + x, geometry.y - PICTURE_TOP + y
 
-    def __init__(self, wm=True, tray=True, root_colour=ROOT_COLOUR):
-        self.wm, self.tray, self.root_colour = wm, tray, root_colour
+
+def on_picture(geometry, sx, sy):
+    """A screen point as a point of the note picture, given the window's place."""
+    return sx - geometry.x, sy - geometry.y + PICTURE_TOP
+
+
+# Window managers and panels a Desktop can run, all from Debian packages.
+WINDOW_MANAGERS = ("openbox", "xfwm4", "icewm")
+PANELS = ("tint2", "xfce4-panel")
+
+# The classes of the windows that hold each host's task list.
+TASK_LIST_CLASSES = {"tint2": "^tint2$", "xfce4-panel": "^xfce4-panel$", "icewm": "^TaskBar$"}
+
+
+class Desktop:
+    """A private X server with a window manager (openbox unless told), a solid
+    root colour, a tray host (trayer) and, when asked, a panel with a task list.
+
+    wm: True or "openbox", "xfwm4", "icewm", or False for none.
+    size: the X screen's size (one monitor unless the test sets up more).
+    panel: None, "tint2" or "xfce4-panel" (its Window Buttons only); IceWM
+    brings its own task bar. The task list lies in TASK_LIST_AREA.
+    """
+
+    def __init__(self, wm=True, tray=True, root_colour=ROOT_COLOUR, panel=None, size=(SCREEN_W, SCREEN_H)):
+        self.size = size
+        self.wm = "openbox" if wm is True else wm
+        self.tray, self.root_colour, self.panel = tray, root_colour, panel
+        if self.wm and self.wm not in WINDOW_MANAGERS:
+            raise ValueError("no such window manager here: %r" % (self.wm,))
+        if self.panel and self.panel not in PANELS:
+            raise ValueError("no such panel here: %r" % (self.panel,))
+        self.bus = None
         self.procs = []
         self.held = set()
         self.display = None
@@ -362,7 +400,7 @@ class Desktop:
 
     def _x_env(self):
         return self.env(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
-                        XDG_RUNTIME_DIR=None)
+                        XDG_RUNTIME_DIR=None, DBUS_SESSION_BUS_ADDRESS=self.bus)
 
     def start(self):
         # A random high display number rather than the first free one: an X
@@ -378,24 +416,25 @@ class Desktop:
         else:
             raise RuntimeError("no X server could start: " + last_error)
 
+        if self.wm == "xfwm4" or self.panel == "xfce4-panel":
+            self._start_bus()
         if self.wm:
-            self.procs.append(spawn(["openbox"], env=self._x_env(), log=self.log("openbox")))
-            # The check window comes early in openbox's start; the work area
-            # only once it manages windows. A window mapped in between may
-            # stay unmanaged and unmapped.
-            poll(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
-                 and "=" in self.run("xprop", "-root", "_NET_WORKAREA", check=False),
-                 timeout=20, message="openbox managing the screen")
-        # After openbox, which paints the root black.
+            self._start_wm()
+        # After the window manager: openbox paints the root black.
         self.run("xsetroot", "-solid", "#%02x%02x%02x" % self.root_colour)
         self.tray_proc = None
+        if self.panel:
+            self._start_panel()
         if self.tray:
             self.start_tray()
         self.pointer_to(5, SCREEN_H // 2)
 
     def start_tray(self):
         """Starts trayer, the tray host, and waits for its panel on screen."""
-        self.tray_proc = tray = spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+        # Beside a task list along the bottom edge, trayer takes the top-left corner.
+        bottom = not (self.panel or self.wm == "icewm")
+        edge = ["--edge", "bottom", "--align", "right"] if bottom else ["--edge", "top", "--align", "left"]
+        self.tray_proc = tray = spawn(["trayer"] + edge + ["--widthtype", "pixel",
                                        "--width", "120", "--height", "24", "--transparent", "false"],
                                       env=self._x_env(), log=self.log("trayer"))
         self.procs.append(tray)
@@ -418,6 +457,124 @@ class Desktop:
         self.tray = False
         poll(lambda: not self.search("--onlyvisible", "--class", "trayer"), 10, message="trayer's panel gone")
 
+    def _start_bus(self):
+        """A session bus of this desktop's own for the XFCE programs (their
+        settings daemon is started on it); the note is never given it."""
+        read_fd, write_fd = os.pipe()
+        try:
+            self.procs.append(spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                     "--print-address=%d" % write_fd],
+                                    # Services it starts (xfconfd) read this desktop's settings.
+                                    env=clean_env(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config")),
+                                    log=self.log("dbus"), pass_fds=(write_fd,)))
+            os.close(write_fd)
+            write_fd = None
+            address = b""
+            deadline = time.monotonic() + 20
+            while not address.endswith(b"\n"):
+                ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
+                chunk = os.read(read_fd, 256) if ready else b""
+                if not chunk:
+                    raise RuntimeError("dbus-daemon did not start: " + self._tail("dbus"))
+                address += chunk
+            self.bus = address.decode().strip()
+        finally:
+            os.close(read_fd)
+            if write_fd is not None:
+                os.close(write_fd)
+
+    def _write_config(self, relative, text):
+        path = os.path.join(self.home, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+    def _start_wm(self):
+        env = self._x_env()
+        if self.wm == "openbox":
+            argv = ["openbox"]
+        elif self.wm == "xfwm4":
+            argv = ["xfwm4", "--compositor=off"]
+        else:
+            # IceWM's task bar along the bottom with nothing on it that
+            # changes by itself (clock, monitors) and no tray of its own.
+            folder = os.path.join(self.home, ".icewm")
+            self._write_config(".icewm/preferences", "\n".join([
+                "TaskBarAtTop=0", "TaskBarShowClock=0", "TaskBarShowAPMStatus=0", "TaskBarShowCPUStatus=0",
+                "TaskBarShowMEMStatus=0", "TaskBarShowNetStatus=0", "TaskBarShowMailboxStatus=0",
+                "TaskBarShowWorkspaces=0", "TaskBarShowStartMenu=0", "TaskBarShowWindowListMenu=0",
+                "TaskBarShowShowDesktopButton=0", "TaskBarEnableSystemTray=0", "TaskBarShowTray=0",
+                "TaskBarAutoHide=0", "ShowTaskBar=1", "TaskBarDoubleHeight=0", "ShowPopupsAbovePointer=0",
+                "DesktopBackgroundColor=\"\"", "SupportSemitransparency=0", ""]))
+            env["ICEWM_PRIVCFG"] = folder
+            argv = ["icewm", "--replace"]
+        self.procs.append(spawn(argv, env=env, log=self.log(self.wm)))
+        wm = self.procs[-1]
+
+        def managing():
+            if wm.poll() is not None:
+                raise RuntimeError("%s ended (%s): %s" % (self.wm, wm.returncode, self._tail(self.wm)))
+            # The check window comes early in a manager's start; the work
+            # area only once it manages windows. A window mapped in between
+            # may stay unmanaged and unmapped.
+            return ("window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+                    and "=" in self.run("xprop", "-root", "_NET_WORKAREA", check=False))
+        poll(managing, timeout=20, message="%s managing the screen" % self.wm)
+
+    def _start_panel(self):
+        if self.panel == "tint2":
+            config = self._write_config("tint2rc", "\n".join([
+                "panel_items = T", "panel_position = bottom left horizontal", "panel_size = 600 30",
+                "panel_layer = top", "strut_policy = follow_size", "panel_background_id = 0",
+                "taskbar_mode = single_desktop", "task_text = 1", "task_icon = 1", "task_maximum_size = 140 30",
+                "mouse_effects = 0", "urgent_nb_of_blink = 0", ""]))
+            argv = ["tint2", "-c", config]
+        else:
+            # One panel along the bottom edge holding only Window Buttons.
+            self._write_config(".config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml", """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=8;x=0;y=0"/>
+      <property name="length" type="uint" value="58"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="tasklist"/>
+  </property>
+</channel>
+""")
+            argv = ["xfce4-panel", "--disable-wm-check"]
+        self.procs.append(spawn(argv, env=self._x_env(), log=self.log(self.panel)))
+        panel = self.procs[-1]
+
+        def shown():
+            if panel.poll() is not None:
+                raise RuntimeError("%s ended (%s): %s" % (self.panel, panel.returncode, self._tail(self.panel)))
+            return self.search("--onlyvisible", "--class", TASK_LIST_CLASSES[self.panel])
+        poll(shown, timeout=30, message="%s on screen" % self.panel)
+
+    def task_list_area(self):
+        """The place of the window that holds the task list (the panel's, or
+        IceWM's task bar)."""
+        host = self.panel or self.wm
+        if host not in TASK_LIST_CLASSES:
+            raise AssertionError("this desktop has no task list")
+        for window in self.search("--onlyvisible", "--class", TASK_LIST_CLASSES[host]):
+            g = self.geometry(window)
+            # IceWM has more windows of its class; its task bar lies along the bottom.
+            if g.w >= 300 and g.h <= 60 and g.bottom >= SCREEN_H - 2:
+                return g
+        raise AssertionError("the task list of %s is not on screen" % host)
+
     def _start_xvfb(self, number):
         """Starts Xvfb on display number; (":number", "") once it accepts
         clients, else (None, why)."""
@@ -425,7 +582,7 @@ class Desktop:
         xvfb = None
         try:
             xvfb = spawn(["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0",
-                          "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp"],
+                          "%dx%dx24" % self.size, "-nolisten", "tcp"],
                          env=clean_env(), log=self.log("xvfb"), pass_fds=(write_fd,))
             os.close(write_fd)
             write_fd = None
@@ -742,9 +899,8 @@ class Note:
         return last
 
     def to_screen(self, x, y):
-        """A client point of the note as a screen point."""
-        g = self.geometry()
-        return g.x + x, g.y + y
+        """A client point of the note (a point of its picture) as a screen point."""
+        return on_screen(self.geometry(), x, y)
 
     def shot(self):
         """A screenshot cut to the note window (rows off screen are absent)."""
@@ -812,8 +968,9 @@ class Note:
 
 
 def window_pixel(shot, geometry, x, y):
-    """The screen pixel at client point (x, y) of a window; None if off screen."""
-    sx, sy = geometry.x + x, geometry.y + y
+    """The screen pixel at client point (x, y) of the note (a point of its
+    picture), the window being at geometry; None if off screen."""
+    sx, sy = on_screen(geometry, x, y)
     if 0 <= sx < shot.width and 0 <= sy < shot.height:
         return shot.pixel(sx, sy)
     return None
@@ -829,10 +986,12 @@ class E2ETestCase(unittest.TestCase):
     desktop = None
     wm = True
     tray = True
+    panel = None
+    size = (SCREEN_W, SCREEN_H)
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop(wm=cls.wm, tray=cls.tray)
+        cls.desktop = Desktop(wm=cls.wm, tray=cls.tray, panel=cls.panel, size=cls.size)
         cls.desktop.__enter__()
 
     @classmethod

@@ -27,7 +27,7 @@ def main(target):
                 desktop.pointer_to(*note.to_screen(286, 63))
                 time.sleep(0.5)
                 shot = desktop.screenshot()
-                shot.crop(g.x - 24, 0, g.w + 24, g.h + g.y + 24).save(target)
+                shot.crop(g.x - 24, 0, g.w + 24, g.bottom + 24).save(target)
             finally:
                 note.stop()
         finally:

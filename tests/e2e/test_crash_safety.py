@@ -118,7 +118,7 @@ class CrashSafetyTest(h.E2ETestCase):
         # The note, not the "already running" box, and it stays.
         shown = [self.desktop.geometry(w)[2:] for w in
                  self.desktop.search("--all", "--onlyvisible", "--pid", str(second.pid), "--name", "^Notavo$")]
-        self.assertEqual(shown, [(h.NOTE_W, h.NOTE_H)], "the second copy's windows")
+        self.assertEqual(shown, [(h.WINDOW_W, h.WINDOW_H)], "the second copy's windows")
         self.assertTrue(second.running(), "the second copy ended")
 
 

@@ -4,7 +4,7 @@ import time
 
 import harness as h
 
-START = (h.SCREEN_W - h.NOTE_W, h.TOP_LIMIT)
+START = (h.SCREEN_W - h.WINDOW_W, h.TOP_LIMIT)
 # Where the hand takes the note: the middle of the message area.
 GRIP = (h.MESSAGE_AREA[0] + h.MESSAGE_AREA[2] // 2, h.MESSAGE_AREA[1] + h.MESSAGE_AREA[3] // 2)
 # The count line, a handle that never hides.
@@ -73,20 +73,20 @@ class DragTest(h.E2ETestCase):
                          "the note did not shift under the pointer by what the edge held back")
         self.desktop.release(1)
 
-    def test_drag_up_stops_with_the_top_30_pixels_above_the_screen(self):
+    def test_drag_up_stops_with_the_sheet_on_the_screen_top(self):
         note, (x, y) = self.grab()
         self.desktop.glide(-100, 300)
         self.assertPlace(note, (x - 100, y + 300), "the note does not follow the pointer down")
         self.desktop.glide(0, -350)
-        self.assertPlace(note, (x - 100, h.TOP_LIMIT), "the top is not held 30 pixels above the screen")
+        self.assertPlace(note, (x - 100, h.TOP_LIMIT), "the sheet's top is not held on the screen's top")
         self.desktop.release(1)
 
     def test_right_and_bottom_edges_hold_the_whole_window(self):
         note, (x, y) = self.grab()
         self.desktop.glide(100, 0)
-        self.assertPlace(note, (h.SCREEN_W - h.NOTE_W, y), "a drag to the right moved the note off the screen")
+        self.assertPlace(note, (h.SCREEN_W - h.WINDOW_W, y), "a drag to the right moved the note off the screen")
         self.desktop.glide(0, 700)
-        self.assertPlace(note, (h.SCREEN_W - h.NOTE_W, h.SCREEN_H - h.NOTE_H),
+        self.assertPlace(note, (h.SCREEN_W - h.WINDOW_W, h.SCREEN_H - h.WINDOW_H),
                          "the window's bottom edge is not held on the screen's edge")
         self.desktop.release(1)
 

@@ -40,7 +40,7 @@ class HotSpotsTest(h.E2ETestCase):
         window = note.window()
         place = note.settled_geometry()
         # Off screen, nothing could be seen or pressed.
-        self.assertGreaterEqual(place.y + HELP[1], 0, "the corner buttons are above the screen")
+        self.assertGreaterEqual(h.on_screen(place, *HELP[:2])[1], 0, "the corner buttons are above the screen")
         return note, window, place
 
     def glide_to(self, note, point, steps=8):

@@ -105,7 +105,7 @@ class InstalledPackageTest(h.E2ETestCase):
     def test_unpacked_note_shows_cut_to_its_outline(self):
         note = self.start_installed()
         geometry = note.geometry()
-        self.assertEqual((geometry.w, geometry.h), (h.NOTE_W, h.NOTE_H))
+        self.assertEqual((geometry.w, geometry.h), (h.WINDOW_W, h.WINDOW_H))
         # The outline it must have, from the source tree: a package without
         # its shape files shows the whole rectangle and fails here.
         corners = h.read_shape(os.path.join(DATA_DIR, "menuskin.dat"))

@@ -4,9 +4,9 @@ sheet, the pointer passes through there, and the sheet shows inside."""
 import harness as h
 import checks
 
-# Client points outside the sheet: the top-left corner (where the keyboard
-# box sits) and the top-right corner, where the tray icon control sits.
-CORNERS = {"top-left corner": (2, 2), "top-right corner": (284, 16)}
+# Client points inside the window but outside the sheet: left of its top-left
+# corner, beyond the curled top-right corner, below its bottom edge.
+CORNERS = {"top-left corner": (2, 40), "top-right corner": (310, 50), "bottom edge": (100, 198)}
 
 
 class OutlineTest(h.E2ETestCase):
@@ -76,12 +76,12 @@ class OutlineTest(h.E2ETestCase):
         root = self.desktop.root_window()
         for name, (x, y) in CORNERS.items():
             with self.subTest(name):
-                self.desktop.pointer_to(geometry.x + x, geometry.y + y)
+                self.desktop.pointer_to(*h.on_screen(geometry, x, y))
                 self.assertEqual(self.desktop.pointer()[2], root, "the pointer over the %s is not over the desktop" % name)
         # Inside the sheet, clear of the controls, the note takes the pointer.
         sheet = checks.sheet_points(geometry, self.corners)
         x, y = sheet[len(sheet) // 2]
-        self.desktop.pointer_to(geometry.x + x, geometry.y + y)
+        self.desktop.pointer_to(*h.on_screen(geometry, x, y))
         self.assertNotEqual(self.desktop.pointer()[2], root, "the pointer over the sheet at (%d, %d) is not over the note" % (x, y))
 
 

@@ -49,7 +49,7 @@ class SingleInstanceTest(h.E2ETestCase):
         windows = second.windows()
         self.assertEqual(len(windows), 1, "the second copy shows more than its box: %r" % windows)
         shown = self.desktop.geometry(windows[0])
-        self.assertNotEqual((shown.w, shown.h), (h.NOTE_W, h.NOTE_H), "the second copy shows a note")
+        self.assertNotEqual((shown.w, shown.h), (h.WINDOW_W, h.WINDOW_H), "the second copy shows a note")
 
         # Answer the box as a user would: it has the focus, Return presses OK.
         self.desktop.xdotool("windowactivate", windows[0])
@@ -82,7 +82,7 @@ class SingleInstanceTest(h.E2ETestCase):
         first.stop()
         second = self.start_note(profile)
         # A lock left by the ended copy must not keep the note from starting.
-        self.assertEqual(second.geometry().w, h.NOTE_W)
+        self.assertEqual(second.geometry().w, h.WINDOW_W)
 
     def test_two_sessions_with_their_own_runtime_folders_get_one_note(self):
         # One user, one settings file, two sessions (a desktop login and an

@@ -43,10 +43,17 @@ class StartupTest(h.E2ETestCase):
         profile = self.profile()
         note = self.start_note(profile)
         note.window()
-        g = note.wait_geometry((h.SCREEN_W - h.NOTE_W, h.TOP_LIMIT))
-        self.assertEqual((g.w, g.h), (h.NOTE_W, h.NOTE_H), "the window is not the picture's size")
+        g = note.wait_geometry((h.SCREEN_W - h.WINDOW_W, h.TOP_LIMIT))
+        self.assertEqual((g.w, g.h), (h.WINDOW_W, h.WINDOW_H), "the window is not the picture's size below its top rows")
         self.assertEqual(g.right, h.SCREEN_W, "the window's right edge is not on the screen's right edge")
-        self.assertEqual(g.y, h.TOP_LIMIT, "the window's top is not 30 pixels above the screen")
+        self.assertEqual(g.y, h.TOP_LIMIT, "the window's top is not on the screen's top")
+        # The sheet's top edge on the screen's top row, no gap above it.
+        picture = h.note_picture(self)
+        shot = self.desktop.screenshot()
+        for x in (60, 120, 200):
+            self.assertEqual(h.on_screen(g, x, h.PICTURE_TOP)[1], 0)
+            self.assertTrue(h.close(h.window_pixel(shot, g, x, h.PICTURE_TOP), picture.pixel(x, h.PICTURE_TOP)),
+                            "the screen's top row at x=%d does not show the sheet's top edge" % x)
 
         def stored():
             stored.last = {k: profile.value("State", k) for k in ("MessageIndex", "Window")}

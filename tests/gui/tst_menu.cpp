@@ -131,7 +131,7 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QPoint>("at");
-        QTest::newRow("note") << "frmMain" << QPoint(150, 180);
+        QTest::newRow("note") << "frmMain" << QPoint(150, 150);
         QTest::newRow("count line") << "labMessageCount" << QPoint(10, 5);
         QTest::newRow("message") << "labMessage" << QPoint(20, 20);
         QTest::newRow("credit picture") << "picSplash" << QPoint(20, 20);
@@ -369,10 +369,11 @@ private slots:
     {
         QTest::addColumn<bool>("tray");
         QTest::addColumn<QPoint>("press");
-        QTest::newRow("minimise, tray") << true << QPoint(265, 50);
-        QTest::newRow("close, tray") << true << QPoint(300, 80);
-        QTest::newRow("minimise, no tray") << false << QPoint(265, 50);
-        QTest::newRow("close, no tray") << false << QPoint(300, 80);
+        // Places in the window, which shows the picture from its row 30 on.
+        QTest::newRow("minimise, tray") << true << QPoint(265, 20);
+        QTest::newRow("close, tray") << true << QPoint(300, 50);
+        QTest::newRow("minimise, no tray") << false << QPoint(265, 20);
+        QTest::newRow("close, no tray") << false << QPoint(300, 50);
     }
 
     void hideHotSpots()

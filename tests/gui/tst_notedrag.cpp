@@ -43,7 +43,9 @@ private slots:
         QVERIFY(!outline.isEmpty());
         QVERIFY(outline.contains(note.labMessage->geometry().center()));
         QVERIFY(outline.contains(note.btnEdit->geometry().center()));
-        for (const QPoint corner : {QPoint(0, 0), QPoint(12, 12), QPoint(240, 8), QPoint(284, 16)})
+        // The white around the sheet, in the window (the picture from its row 30 on):
+        // left of the sheet, beyond the curled top-right corner, below the sheet.
+        for (const QPoint corner : {QPoint(0, 0), QPoint(3, 10), QPoint(300, 5), QPoint(310, 20), QPoint(10, 168)})
             QVERIFY2(!outline.contains(corner), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
     }
 

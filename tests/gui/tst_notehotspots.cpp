@@ -35,10 +35,17 @@ const QMap<QString, Spot> Spots = {
     {"movebutton", {"movemover.png", {9, 160}, "wave(kort).wav"}},
 };
 
+// The window shows the note picture from its row 30 on, where the sheet begins.
+QPoint onWindow(QPoint onPicture)
+{
+    return onPicture - QPoint(0, 30);
+}
+
+// In the window's coordinates.
 QPoint centreOf(const QString &spot)
 {
     const Spot &s = Spots[spot];
-    return QRect(s.place, Assets::pixmap(QLatin1String(s.picture)).size()).center();
+    return onWindow(QRect(s.place, Assets::pixmap(QLatin1String(s.picture)).size()).center());
 }
 
 void send(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton)
@@ -56,9 +63,10 @@ void addSpotRows()
         QTest::newRow(qPrintable(spot)) << spot;
 }
 
-// Whether the note shows the picture's pixels in the rectangle at place.
-bool shows(const QImage &screen, const QImage &picture, QPoint place)
+// Whether the note shows the picture's pixels in the rectangle at place (on the note picture).
+bool shows(const QImage &screen, const QImage &picture, QPoint onPicture)
 {
+    const QPoint place = onWindow(onPicture);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             if (screen.pixel(place.x() + x, place.y() + y) != picture.pixel(x, y))
@@ -152,8 +160,8 @@ private slots:
         QTest::addColumn<bool>("opensHelp");
 
         QTest::newRow("move spot") << centreOf("movebutton") << Qt::LeftButton << true << false;
-        QTest::newRow("plain paper") << QPoint(120, 160) << Qt::LeftButton << true << false;
-        QTest::newRow("middle button on paper") << QPoint(120, 160) << Qt::MiddleButton << true << false;
+        QTest::newRow("plain paper") << QPoint(120, 130) << Qt::LeftButton << true << false;
+        QTest::newRow("middle button on paper") << QPoint(120, 130) << Qt::MiddleButton << true << false;
         QTest::newRow("help spot") << centreOf("helpbutton") << Qt::LeftButton << false << true;
         QTest::newRow("help spot, middle button") << centreOf("helpbutton") << Qt::MiddleButton << false << true;
     }
@@ -226,7 +234,7 @@ private slots:
             const QRect onScreen = buttons[it.key()]->rect();
             // The spot lies inside its highlight, and the highlight's middle inside the spot.
             const Spot &s = Spots[it.value()];
-            const QRect highlight(note.mapToGlobal(s.place), Assets::pixmap(QLatin1String(s.picture)).size());
+            const QRect highlight(note.mapToGlobal(onWindow(s.place)), Assets::pixmap(QLatin1String(s.picture)).size());
             QVERIFY2(highlight.contains(onScreen), qPrintable(it.key()));
             QVERIFY2(onScreen.contains(note.mapToGlobal(centreOf(it.value()))), qPrintable(it.key()));
             QCOMPARE(window->childAt(onScreen.center().x(), onScreen.center().y()), buttons[it.key()]);

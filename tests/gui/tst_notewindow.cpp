@@ -35,18 +35,20 @@ private slots:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<bool>("shown");
 
-        QTest::newRow("count line") << "labMessageCount" << QRect(48, 40, 177, 17) << true;
-        QTest::newRow("message") << "labMessage" << QRect(33, 56, 192, 81) << true;
-        QTest::newRow("credit picture") << "picSplash" << QRect(33, 56, 192, 81) << true;
-        QTest::newRow("up") << "btnMoveUp" << QRect(224, 56, 17, 19) << true;
-        QTest::newRow("down") << "btnMoveDown" << QRect(224, 118, 17, 19) << true;
-        QTest::newRow("edit") << "btnEdit" << QRect(40, 136, 105, 19) << true;
-        QTest::newRow("keyboard sink") << "Picture1" << QRect(0, 0, 25, 25) << true;
-        QTest::newRow("icon image") << "Image1" << QRect(232, 0, 16, 16) << false;
-        QTest::newRow("minimise highlight") << "picMinMover" << QRect(136, 168, 17, 19) << false;
-        QTest::newRow("help highlight") << "picMaxMover" << QRect(152, 168, 22, 22) << false;
-        QTest::newRow("close highlight") << "picCloseMover" << QRect(176, 168, 13, 20) << false;
-        QTest::newRow("move highlight") << "picMoveMover" << QRect(192, 144, 65, 36) << false;
+        // The window begins at the picture's row 30, where the sheet begins:
+        // every control sits 30 rows higher in the window than on the picture.
+        QTest::newRow("count line") << "labMessageCount" << QRect(48, 10, 177, 17) << true;
+        QTest::newRow("message") << "labMessage" << QRect(33, 26, 192, 81) << true;
+        QTest::newRow("credit picture") << "picSplash" << QRect(33, 26, 192, 81) << true;
+        QTest::newRow("up") << "btnMoveUp" << QRect(224, 26, 17, 19) << true;
+        QTest::newRow("down") << "btnMoveDown" << QRect(224, 88, 17, 19) << true;
+        QTest::newRow("edit") << "btnEdit" << QRect(40, 106, 105, 19) << true;
+        QTest::newRow("keyboard sink") << "Picture1" << QRect(0, -30, 25, 25) << true;
+        QTest::newRow("icon image") << "Image1" << QRect(232, -30, 16, 16) << false;
+        QTest::newRow("minimise highlight") << "picMinMover" << QRect(136, 138, 17, 19) << false;
+        QTest::newRow("help highlight") << "picMaxMover" << QRect(152, 138, 22, 22) << false;
+        QTest::newRow("close highlight") << "picCloseMover" << QRect(176, 138, 13, 20) << false;
+        QTest::newRow("move highlight") << "picMoveMover" << QRect(192, 114, 65, 36) << false;
     }
 
     void controlsSitWhereTheNoteExpectsThem()
@@ -68,7 +70,8 @@ private slots:
         frmMain note;
         note.Load();
         QCOMPARE(note.windowTitle(), QStringLiteral("Notavo"));
-        QCOMPARE(note.size(), QSize(320, 200));
+        // The picture's width, and its height from the sheet's top down.
+        QCOMPARE(note.size(), QSize(320, 170));
         const Qt::WindowFlags flags = note.windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
@@ -101,7 +104,8 @@ private slots:
         note.show();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QCOMPARE(note.frameGeometry().right(), screen.right());
-        QCOMPARE(note.frameGeometry().top(), screen.top() - 30);
+        // The sheet's top edge on the screen's top edge.
+        QCOMPARE(note.frameGeometry().top(), screen.top());
     }
 
     void labelsLookAsDesigned()

@@ -51,11 +51,10 @@ void TestDragStep::step_data()
                                                     << QPoint(490, 400) << 0.0 << 1500.0 << QPoint(490, 400);
     QTest::newRow("back to the right moves at once") << 0.0 << 1500.0 << W << H << 15.0 << true << true << ref
                                                      << QPoint(505, 400) << 75.0 << 1500.0 << QPoint(505, 400);
-    QTest::newRow("top limit is 30 pixels above the screen")
-        << 1500.0 << 0.0 << W << H << 15.0 << true << true << ref << QPoint(500, 300) << 1500.0 << -450.0
-        << QPoint(500, 300);
-    QTest::newRow("top may lie just inside the limit") << 1500.0 << 0.0 << W << H << 15.0 << true << true << ref
-                                                       << QPoint(500, 371) << 1500.0 << -435.0 << QPoint(500, 371);
+    QTest::newRow("top limit is the screen's top") << 1500.0 << 1500.0 << W << H << 15.0 << true << true << ref
+                                                   << QPoint(500, 300) << 1500.0 << 0.0 << QPoint(500, 300);
+    QTest::newRow("top may lie just inside the limit") << 1500.0 << 1500.0 << W << H << 15.0 << true << true << ref
+                                                       << QPoint(500, 301) << 1500.0 << 15.0 << QPoint(500, 301);
     QTest::newRow("right limit") << SW - W - 30 << 1500.0 << W << H << 15.0 << true << true << ref << QPoint(510, 400)
                                  << SW - W << 1500.0 << QPoint(510, 400);
     QTest::newRow("bottom limit") << 1500.0 << SH - H << W << H << 15.0 << true << true << ref << QPoint(500, 405)
@@ -71,7 +70,7 @@ void TestDragStep::step_data()
     QTest::newRow("half a twip rounds to even, up") << 1000.0 << 1000.0 << W << H << 12.5 << true << true << ref
                                                     << QPoint(503, 403) << 1038.0 << 1038.0 << QPoint(503, 403);
     QTest::newRow("not dragging: only the place check")
-        << -100.0 << -1000.0 << W << H << 15.0 << true << false << ref << QPoint(600, 600) << 0.0 << -450.0 << ref;
+        << -100.0 << -1000.0 << W << H << 15.0 << true << false << ref << QPoint(600, 600) << 0.0 << 0.0 << ref;
     QTest::newRow("not dragging, on the screen: nothing moves")
         << 1500.0 << 1500.0 << W << H << 15.0 << true << false << ref << QPoint(600, 600) << 1500.0 << 1500.0 << ref;
     QTest::newRow("not dragging, past the bottom-right")

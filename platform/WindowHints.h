@@ -1,0 +1,18 @@
+#pragma once
+
+class QWidget;
+
+// What the desktop's task lists and pagers show of the program's windows.
+namespace WindowHints {
+
+// Keeps the window, and every window it owns (dialogs and message boxes whose
+// parents lead to it), off task lists and pagers: the note has no taskbar
+// button, and what it opens must not get one of its own either, above all
+// while the note is hidden. Call it once, before the window is first shown.
+void keepOffTaskLists(QWidget *window);
+
+// Per OS: marks a native window, not yet mapped, as skipped by task lists
+// and pagers.
+void skipTaskListsBeforeMapping(QWidget *window);
+
+} // namespace WindowHints
