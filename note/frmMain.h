@@ -118,6 +118,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -150,6 +151,7 @@ private:
     // frmMain_menu.cpp
     void setUpTrayIcon();
     void openPopupMenu();
+    void openPopupMenuFromKeyboard();
     void showHelp(const QString &page);
     void mnuBewerkBerichten_Click();
     void mnuHelp_Click();
@@ -160,6 +162,8 @@ private:
 
     // frmMain_keys.cpp
     void keyDown(int keyCode);
+    void showSinkFocus(QEvent *event);
+    QRect sinkFocusFrame() const;
 
     // frmMain_edit.cpp
     void btnEdit_Click();
@@ -167,6 +171,8 @@ private:
     QPixmap m_notePicture;
     QImage m_layer; // the persistent drawing layer over the note picture
     int m_appliedShapeRevision = -1;
+    bool m_sinkFocusShown = false; // Picture1 holds the focus, reached by the keyboard
+    bool m_keyboardMenuPending = false;
     std::function<double()> m_clock;
     std::function<void()> m_exit;
 };
