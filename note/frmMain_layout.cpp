@@ -338,6 +338,6 @@ void frmMain::paintEvent(QPaintEvent *)
         // Picture1 lies where the outline cuts the window away: its focus
         // shows as a dotted frame around the count line and the message.
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        painter.drawRect(sinkFocusFrame());
+        painter.drawRect(sinkFocusFrame().adjusted(0, 0, -1, -1));
     }
 }

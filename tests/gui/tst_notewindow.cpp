@@ -239,6 +239,24 @@ private slots:
         }
         QCOMPARE(visited, QStringList({"btnMoveUp", "btnMoveDown", "btnEdit", "picSplash", "Picture1"}));
         QVERIFY2(invisible.isEmpty(), qPrintable(invisible.join(QLatin1Char(' '))));
+
+        // What reached the screen: Picture1's frame goes round the count
+        // line and the message, all four sides of it.
+        QTest::qWait(50);
+        const QImage screen = note.screen()->grabWindow(note.winId()).toImage();
+        const QRect around = note.labMessageCount->geometry().united(note.labMessage->geometry());
+        const auto darkOn = [&](QPoint from, QPoint step, int count) {
+            int dark = 0;
+            for (int i = 0; i < count; ++i, from += step)
+                dark += qGray(screen.pixel(from)) < 80;
+            return dark;
+        };
+        const int left = around.left() - 2, top = around.top() - 2, right = around.right() + 1,
+                  bottom = around.bottom() + 1;
+        QVERIFY(darkOn({left, top + 20}, {0, 1}, 40) >= 10);
+        QVERIFY(darkOn({left + 60, top}, {1, 0}, 40) >= 10);
+        QVERIFY(darkOn({right, top + 40}, {0, 1}, 30) >= 10);    // between the arrows
+        QVERIFY(darkOn({left + 120, bottom}, {1, 0}, 40) >= 10); // right of Edit
     }
 
     void controlsHaveAccessibleNames_data()
