@@ -40,9 +40,8 @@ void frmMain::openPopupMenuFromKeyboard()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (isVisible() && !bringModalForward()) {
+            if (isVisible() && !bringModalForward())
                 mnuPopUp->exec(labMessage->mapToGlobal(QPoint(0, 0)));
-            }
             m_keyboardMenuPending = false;
         },
         Qt::QueuedConnection);
