@@ -22,6 +22,7 @@ class KeyboardTest(h.E2ETestCase):
     def open_menu_with(self, note, window, *keys):
         """Gives the note the focus, presses keys, and returns the menu's window
         with the windows on screen before it."""
+        note.settled_geometry()
         self.desktop.activate(window)
         before = set(note.windows())
         self.desktop.key(*keys)
