@@ -1,3 +1,4 @@
+#include "app/DisplayCheck.h"
 #include "app/SessionBus.h"
 #include "app/StartOptions.h"
 #include "assets/Assets.h"
@@ -29,11 +30,17 @@ int main(int argc, char *argv[])
     case StartOptions::Action::Run:
         break;
     }
+    StartOptions::preferX11OnWayland();
+    if (const std::string problem = DisplayCheck::problemBeforeStart(argc, argv); !problem.empty()) {
+        std::cerr << problem << std::endl;
+        return 1;
+    }
     // Decoded on a worker while the toolkit connects to the display.
     Assets::preload(frmMain::pictureFiles());
-    StartOptions::preferX11OnWayland();
 
+    DisplayCheck::Guard displayGuard(argc, argv);
     QApplication app(argc, argv);
+    displayGuard.done();
     QApplication::setApplicationName(QStringLiteral("Notavo"));
     QApplication::setOrganizationName(QStringLiteral("Notavo"));
     QApplication::setApplicationVersion(QStringLiteral(NOTAVO_VERSION));

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -106,6 +107,11 @@ void frmEditMessages::createControls()
     ListView1->setTextElideMode(Qt::ElideRight);
     ListView1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     ListView1->setItemDelegate(new MessageDelegate(ListView1));
+    ListView1->setAccessibleName(QStringLiteral("Messages"));
+    // Delete in the list removes the selected message as Remove does; while
+    // a message is being edited the key stays with the text.
+    auto *removeKey = new QShortcut(QKeySequence::Delete, ListView1);
+    removeKey->setContext(Qt::WidgetShortcut);
 
     btnAdd = button("btnAdd", QStringLiteral("Add"), 176, 176);
     btnRemove = button("btnRemove", QStringLiteral("Remove"), 256, 176);
@@ -120,6 +126,7 @@ void frmEditMessages::createControls()
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnAdd, &QPushButton::clicked, this, &frmEditMessages::btnAdd_Click);
     connect(btnRemove, &QPushButton::clicked, this, &frmEditMessages::btnRemove_Click);
+    connect(removeKey, &QShortcut::activated, this, &frmEditMessages::btnRemove_Click);
 }
 
 // Centred on the screen the note is on (the primary one), not over the note.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QPushButton>
+#include "note/NoteButton.h"
 
-// A push button whose face shows a filled triangle pointing up or down, as
+// A note button whose face shows a filled triangle pointing up or down, as
 // the note's arrow buttons draw it, whatever fonts the desktop has.
-class ArrowButton : public QPushButton
+class ArrowButton : public NoteButton
 {
     Q_OBJECT
 

@@ -133,6 +133,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -169,6 +170,7 @@ private:
     // frmMain_menu.cpp
     void setUpTrayIcon();
     void openPopupMenu();
+    void openPopupMenuFromKeyboard();
     void showHelp(const QString &page);
     void mnuBewerkBerichten_Click();
     void mnuHelp_Click();
@@ -180,6 +182,8 @@ private:
 
     // frmMain_keys.cpp
     void keyDown(int keyCode);
+    void showSinkFocus(QEvent *event);
+    QRect sinkFocusFrame() const;
 
     // frmMain_edit.cpp
     void btnEdit_Click();
@@ -188,6 +192,8 @@ private:
     QImage m_layer; // the persistent drawing layer over the note picture
     int m_appliedShapeRevision = -1;
     QMetaObject::Connection m_primaryWatch;
+    bool m_sinkFocusShown = false; // Picture1 holds the focus, reached by the keyboard
+    bool m_keyboardMenuPending = false;
     std::function<double()> m_clock;
     std::function<void()> m_exit;
 };

@@ -145,6 +145,8 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         endDrag();
         return true;
     }
+    if (watched == Picture1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        showSinkFocus(event);
     if ((watched == Picture1 || watched == picSplash) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         // Tab keeps moving the focus; every other key goes to the note.

@@ -4,6 +4,7 @@
 #include "note/VirtualKey.h"
 #include "settings/SettingsStore.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 namespace {
@@ -21,6 +22,27 @@ void frmMain::keyPressEvent(QKeyEvent *event)
     const int code = VirtualKey::fromQt(event->key(), event->modifiers());
     keyDown(code != 0 ? code : QChar::ReplacementCharacter);
     event->accept();
+    // The menu key and Shift+F10 are typed keys too, and open the menu.
+    const bool menuKey =
+        event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier));
+    if (menuKey && !event->isAutoRepeat())
+        openPopupMenuFromKeyboard();
+}
+
+// Picture1's focus is shown only once the keyboard brought it there: at
+// start-up and after a click the note looks as it always has.
+void frmMain::showSinkFocus(QEvent *event)
+{
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    // A menu or another window taking the focus for a while changes nothing.
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return;
+    const bool shown =
+        event->type() == QEvent::FocusIn && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+    if (shown == m_sinkFocusShown)
+        return;
+    m_sinkFocusShown = shown;
+    update(sinkFocusFrame());
 }
 
 void frmMain::keyDown(int keyCode)

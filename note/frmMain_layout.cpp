@@ -4,9 +4,12 @@
 
 #include "assets/Assets.h"
 #include "note/ArrowButton.h"
+#include "note/FocusPicture.h"
 #include "note/Module1.h"
 #include "note/Module3.h"
 #include "note/NoteAccessibility.h"
+#include "note/NoteButton.h"
+#include "note/PopupMenu.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TrayIcon.h"
@@ -40,9 +43,6 @@ const QLatin1String ClosePicture("closemover.png");
 const QLatin1String MovePicture("movemover.png");
 const QLatin1String IconPicture("icons/notavo-16.png"); // Image1 at pixel ratio 1
 
-// Light yellow button faces (&H00C0FFFF&).
-const QColor ButtonFace(255, 255, 192);
-
 QFont sansFont(int pixelSize, bool bold, bool italic)
 {
     QFont font;
@@ -66,13 +66,6 @@ QLabel *hiddenPicture(QWidget *parent, const QString &name, const QPixmap &pixma
     label->resize(pixmap.deviceIndependentSize().toSize());
     label->hide();
     return label;
-}
-
-void paintFace(QPushButton *button)
-{
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, ButtonFace);
-    button->setPalette(palette);
 }
 
 } // namespace
@@ -137,12 +130,13 @@ void frmMain::createControls()
     labMessage->setWordWrap(true);
     labMessage->setFont(sansFont(16, true, false));
 
-    picSplash = new QLabel(this);
+    picSplash = new FocusPicture(this);
     picSplash->setObjectName(QStringLiteral("picSplash"));
     picSplash->setGeometry(33, 56, 192, 81);
     picSplash->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picSplash->setPixmap(Assets::pixmap(SplashPicture, dpr));
     picSplash->setFocusPolicy(Qt::StrongFocus);
+    picSplash->setAccessibleName(QStringLiteral("Credit picture"));
 
     btnMoveUp = new ArrowButton(ArrowButton::Up, QStringLiteral("5"), this);
     btnMoveUp->setObjectName(QStringLiteral("btnMoveUp"));
@@ -154,15 +148,10 @@ void frmMain::createControls()
     btnMoveDown->setGeometry(224, 118, 17, 19);
     btnMoveDown->setAccessibleName(QStringLiteral("Next message"));
 
-    btnEdit = new QPushButton(QStringLiteral("Edit"), this);
+    btnEdit = new NoteButton(QStringLiteral("Edit"), this);
     btnEdit->setObjectName(QStringLiteral("btnEdit"));
     btnEdit->setGeometry(40, 136, 105, 19);
     btnEdit->setFont(sansFont(11, false, false));
-
-    for (QPushButton *button : {btnMoveUp, btnMoveDown, btnEdit}) {
-        paintFace(button);
-        button->setAutoDefault(false);
-    }
 
     // The keyboard sink: first in the tab order, cut away by the outline.
     Picture1 = new QFrame(this);
@@ -170,12 +159,19 @@ void frmMain::createControls()
     Picture1->setGeometry(0, 0, 25, 25);
     Picture1->setFrameShape(QFrame::Box);
     Picture1->setFocusPolicy(Qt::StrongFocus);
+    // What a screen reader names while the keys go to the note.
+    Picture1->setAccessibleName(QStringLiteral("Note"));
 
     picMinMover = hiddenPicture(this, QStringLiteral("picMinMover"), Assets::pixmap(MinPicture, dpr), 136, 168);
     picMaxMover = hiddenPicture(this, QStringLiteral("picMaxMover"), Assets::pixmap(MaxPicture, dpr), 152, 168);
     picCloseMover = hiddenPicture(this, QStringLiteral("picCloseMover"), Assets::pixmap(ClosePicture, dpr), 176, 168);
     picMoveMover = hiddenPicture(this, QStringLiteral("picMoveMover"), Assets::pixmap(MovePicture, dpr), 192, 144);
     Image1 = hiddenPicture(this, QStringLiteral("Image1"), Assets::noteIconPixmap(16, dpr), 232, 0);
+    picMinMover->setAccessibleName(QStringLiteral("Minimise button, lit"));
+    picMaxMover->setAccessibleName(QStringLiteral("Help button, lit"));
+    picCloseMover->setAccessibleName(QStringLiteral("Close button, lit"));
+    picMoveMover->setAccessibleName(QStringLiteral("Move arrows, lit"));
+    Image1->setAccessibleName(QStringLiteral("Notavo icon"));
 
     // Moves over a control do not reach the note's own surface, so a
     // highlight stays until the pointer is back over the picture.
@@ -219,7 +215,7 @@ void frmMain::createControls()
 
 void frmMain::createMenu()
 {
-    mnuPopUp = new QMenu(QStringLiteral("PopUp"), this);
+    mnuPopUp = new PopupMenu(QStringLiteral("PopUp"), this);
     mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
     const auto item = [this](const char *name, const QString &caption) {
         QAction *action = mnuPopUp->addAction(caption);
@@ -308,6 +304,11 @@ void frmMain::tellAboutTheStore()
         Dialogs::message(this, notice);
 }
 
+QRect frmMain::sinkFocusFrame() const
+{
+    return labMessageCount->geometry().united(labMessage->geometry()).adjusted(-2, -2, 1, 1);
+}
+
 void frmMain::setClock(std::function<double()> clock)
 {
     m_clock = std::move(clock);
@@ -367,4 +368,10 @@ void frmMain::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, m_notePicture);
     if (!m_layer.isNull())
         painter.drawImage(0, 0, m_layer);
+    if (m_sinkFocusShown) {
+        // Picture1 lies where the outline cuts the window away: its focus
+        // shows as a dotted frame around the count line and the message.
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawRect(sinkFocusFrame().adjusted(0, 0, -1, -1));
+    }
 }

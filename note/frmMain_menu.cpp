@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFrame>
 #include <QLabel>
@@ -31,6 +32,32 @@ void frmMain::setUpTrayIcon()
 void frmMain::openPopupMenu()
 {
     mnuPopUp->exec(QCursor::pos());
+}
+
+// The menu key, Shift+F10, or the window system's keyboard menu request: the
+// menu opens over the message, once even when a key brings both a key press
+// and a request. It waits for the key handler to return.
+void frmMain::openPopupMenuFromKeyboard()
+{
+    if (m_keyboardMenuPending)
+        return;
+    m_keyboardMenuPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible() && !bringModalForward())
+                mnuPopUp->exec(labMessage->mapToGlobal(QPoint(0, 0)));
+            m_keyboardMenuPending = false;
+        },
+        Qt::QueuedConnection);
+}
+
+void frmMain::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A right press has opened the menu already.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        openPopupMenuFromKeyboard();
+    event->accept();
 }
 
 void frmMain::showHelp(const QString &page)

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Plays short .wav files by name, relative to the current directory,
-// asynchronously: play() returns at once, a new sound stops the one playing,
+// Plays short .wav files by name, relative to the current directory (then
+// to the program's folder), asynchronously: play() returns at once, a new sound stops the one playing,
 // and a missing or unreadable file gives the desktop's beep.
 class SoundPlayer
 {

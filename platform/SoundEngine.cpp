@@ -1,5 +1,6 @@
 #include "platform/SoundEngine.h"
 
+#include "platform/ProgramFolder.h"
 #include "platform/WavDecoder.h"
 
 #include <QFileInfo>
@@ -21,6 +22,7 @@ struct SoundEngine::Shared
     struct Request
     {
         QString path;
+        QString fallback; // beside the executable, for a name not found in the current folder
         std::string name;
         quint64 generation = 0;
     };
@@ -69,7 +71,14 @@ SoundEngine::~SoundEngine()
 void SoundEngine::play(const QString &fileName)
 {
     Shared::Request request;
-    request.path = fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
+    if (!fileName.isEmpty()) {
+        const QFileInfo file(fileName);
+        request.path = file.absoluteFilePath();
+        // Started from a terminal or a launcher, the current folder is
+        // seldom the program's, where the sounds are installed.
+        if (file.isRelative())
+            request.fallback = ProgramFolder::file(fileName);
+    }
     request.name = fileName.toStdString();
 
     std::lock_guard<std::mutex> lock(d->mutex);
@@ -103,7 +112,7 @@ void SoundEngine::run(const std::shared_ptr<Shared> &d)
         d->busy = true;
         lock.unlock();
 
-        playOne(*d, request.path, request.name, request.generation);
+        playOne(*d, request.path, request.fallback, request.name, request.generation);
 
         lock.lock();
         d->busy = false;
@@ -114,9 +123,12 @@ void SoundEngine::run(const std::shared_ptr<Shared> &d)
     d->changed.notify_all();
 }
 
-void SoundEngine::playOne(Shared &d, const QString &path, const std::string &name, quint64 generation)
+void SoundEngine::playOne(Shared &d, const QString &path, const QString &fallback, const std::string &name,
+                          quint64 generation)
 {
-    const std::optional<PcmBuffer> pcm = decodeWav(path);
+    // The current folder comes first; looked at here, on the worker.
+    const bool elsewhere = !fallback.isEmpty() && !QFileInfo::exists(path);
+    const std::optional<PcmBuffer> pcm = decodeWav(elsewhere ? fallback : path);
     if (!pcm) {
         d.hooks.beep();
         return;

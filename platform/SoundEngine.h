@@ -42,7 +42,8 @@ public:
     SoundEngine &operator=(const SoundEngine &) = delete;
 
     // A name relative to the current directory is resolved here, at the time
-    // of the call. Never blocks on the file or on the sound server.
+    // of the call; when no such file is there, the program's folder is tried.
+    // Never blocks on the file or on the sound server.
     void play(const QString &fileName);
 
     // True once no sound is waiting or playing; false if the timeout passed first.
@@ -51,7 +52,8 @@ public:
 private:
     struct Shared;
     static void run(const std::shared_ptr<Shared> &d);
-    static void playOne(Shared &d, const QString &path, const std::string &name, quint64 generation);
+    static void playOne(Shared &d, const QString &path, const QString &fallback, const std::string &name,
+                        quint64 generation);
 
     std::shared_ptr<Shared> d;
     std::thread worker;

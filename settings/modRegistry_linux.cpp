@@ -155,11 +155,13 @@ void RegisterAutostart(const std::string &path)
     const QString program = QString::fromStdString(path);
     const QString folder = QFileInfo(program).absolutePath();
     // Written whole at every start, so a Hidden=true left by leaving goes away.
-    // Path= makes the program's folder the current one, where its sounds are.
+    // Path= makes the program's folder the current one, where its sounds are;
+    // TryExec= lets the session skip the entry once the program is removed.
     const QString entry = EntryGroup + QLatin1Char('\n') +
                           QStringLiteral("Type=Application\n"
                                          "Name=Notavo\n") +
                           QStringLiteral("Exec=") + execArgument(program) + QLatin1Char('\n') +
+                          QStringLiteral("TryExec=") + escapeString(program) + QLatin1Char('\n') +
                           QStringLiteral("Path=") + escapeString(folder) + QLatin1Char('\n') +
                           QStringLiteral("Icon=notavo\n"
                                          "X-GNOME-Autostart-enabled=true\n");

@@ -141,8 +141,18 @@ if check(len(metainfo_files) == 1, f"expected one metainfo file, found {metainfo
     check(launchable and (applications / launchable).is_file(), f"the launchable {launchable} is not installed")
     releases = [r.get("version") for r in root.iter("release")]
     check(releases[:1] == [VERSION], f"the newest release is {releases[:1]}, the program's version {VERSION}")
+    check(root.findtext("project_license") == "GPL-3.0-or-later",
+          f"the project licence is {root.findtext('project_license')!r}")
     for binary in root.iter("binary"):
         check((prefix / "bin" / binary.text).exists(), f"the binary {binary.text} it provides is not in bin/")
+
+# The licence where Debian looks for it, the full text beside the sources.
+copyright_file = prefix / "share" / "doc" / "notavo" / "copyright"
+check(copyright_file.is_file() and "GPL-3.0-or-later" in copyright_file.read_text()
+      and "version 3 of the License, or (at your option) any later" in copyright_file.read_text(),
+      f"{copyright_file} is missing or names no GPL-3.0-or-later")
+check("GNU GENERAL PUBLIC LICENSE" in (SOURCE / "LICENSE").read_text() and
+      "Version 3, 29 June 2007" in (SOURCE / "LICENSE").read_text(), "LICENSE holds no GPL version 3 text")
 
 # Uninstalling from source removes what the manifest lists: it must list everything.
 installed = {str(p) for p in prefix.rglob("*") if p.is_file() or p.is_symlink()}

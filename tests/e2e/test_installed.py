@@ -88,6 +88,12 @@ class InstalledPackageTest(h.E2ETestCase):
         depends = self.field("Depends")
         missing = [p for p in RUNTIME_PACKAGES if p not in package_names(depends)]
         self.assertEqual(missing, [], "Depends: " + depends)
+        # QT_QPA_PLATFORM=wayland needs Qt's Wayland plugin.
+        self.assertIn("qt6-wayland", package_names(self.field("Recommends")))
+        copyright_file = os.path.join(self.root, "usr/share/doc/notavo/copyright")
+        self.assertTrue(os.path.isfile(copyright_file), "the package has no copyright file")
+        with open(copyright_file, encoding="utf-8") as f:
+            self.assertIn("GPL-3.0-or-later", f.read())
 
     def test_launcher_starts_the_program_in_its_folder_with_its_sounds(self):
         self.assertEqual(self.path, "/usr/lib/notavo")

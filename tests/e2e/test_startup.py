@@ -72,7 +72,8 @@ class StartupTest(h.E2ETestCase):
         # The count line replaces the design text "Title": one centred line,
         # much wider than that word.
         rect = h.CONTROLS["labMessageCount"]
-        box = checks.ink_box(shot, geometry, rect, picture)
+        # Its last column's lowest pixel lies under the up arrow's border.
+        box = checks.ink_box(shot, geometry, (rect[0], rect[1], rect[2] - 1, rect[3]), picture)
         self.assertIsNotNone(box, "no count line is drawn")
         x0, y0, x1, y1, _ = box
         self.assertAlmostEqual((x0 + x1) / 2, rect[0] + rect[2] / 2, delta=4, msg="the count line is not centred")

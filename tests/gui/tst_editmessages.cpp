@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsStore.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -291,6 +292,39 @@ private slots:
         selectRow(dialog, row);
         dialog.btnRemove->click();
         QCOMPARE(selectedText(dialog.ListView1), selected);
+    }
+
+    // Delete in the list is Remove from the keyboard; while a message is
+    // being edited it deletes text instead.
+    void deleteKeyInTheListRemovesTheSelectedMessage()
+    {
+        storeList({QStringLiteral("een"), QStringLiteral("twee"), QStringLiteral("drie")});
+        frmEditMessages dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.ListView1->setFocus(Qt::TabFocusReason);
+        selectRow(dialog, 1);
+        QTest::keyClick(dialog.ListView1, Qt::Key_Delete);
+        QCOMPARE(itemTexts(dialog.ListView1), (QStringList{QStringLiteral("een"), QStringLiteral("drie")}));
+        QCOMPARE(selectedText(dialog.ListView1), QStringLiteral("drie"));
+        QCOMPARE(onDisk(QStringLiteral("Count")), QStringLiteral("3")); // nothing written before OK
+
+        dialog.ListView1->editItem(dialog.ListView1->topLevelItem(0));
+        auto *line = dialog.ListView1->findChild<QLineEdit *>();
+        QVERIFY(line);
+        QTRY_VERIFY(line->hasFocus());
+        line->setCursorPosition(0);
+        QTest::keyClick(line, Qt::Key_Delete);
+        QCOMPARE(line->text(), QStringLiteral("en"));
+        QCOMPARE(dialog.ListView1->topLevelItemCount(), 2);
+    }
+
+    void listIsNamedForScreenReaders()
+    {
+        frmEditMessages dialog;
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(dialog.ListView1);
+        QVERIFY(list);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Messages"));
     }
 
     void removeWithoutSelectionDoesNothing()

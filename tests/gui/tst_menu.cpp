@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -161,6 +163,122 @@ private slots:
         QCOMPARE(probe.topLeft, global);
         QTest::mouseRelease(widget, Qt::RightButton, {}, at);
         QVERIFY(!note.Dragging);
+    }
+
+    // Items are chosen with the left button or the keyboard: a right-button
+    // release over an item keeps the menu open and chooses nothing, whether
+    // the right button went down on the item or on the note.
+    void rightReleaseOverAnItemChoosesNothing_data()
+    {
+        QTest::addColumn<bool>("pressOnItem");
+        QTest::newRow("pressed and released on Help") << true;
+        QTest::newRow("pressed on the note, released on Help") << false;
+    }
+
+    void rightReleaseOverAnItemChoosesNothing()
+    {
+        QFETCH(bool, pressOnItem);
+        frmMain note;
+        prepare(note);
+        showNote(note);
+        note.move(100, 100);
+        const QPoint at(150, 180);
+        QCursor::setPos(note.mapToGlobal(at));
+
+        bool stayedOpen = false;
+        bool chosenMeanwhile = true;
+        QTimer::singleShot(50, [&] {
+            QMenu *menu = note.mnuPopUp;
+            if (QApplication::activePopupWidget() != menu)
+                return;
+            const QPoint help = menu->actionGeometry(note.mnuHelp).center();
+            if (pressOnItem)
+                QTest::mousePress(menu, Qt::RightButton, {}, help);
+            QMouseEvent drag(QEvent::MouseMove, help, menu->mapToGlobal(help), Qt::NoButton, Qt::RightButton, {});
+            QApplication::sendEvent(menu, &drag);
+            QTest::mouseRelease(menu, Qt::RightButton, {}, help);
+            QCoreApplication::processEvents();
+            stayedOpen = menu->isVisible() && QApplication::activePopupWidget() == menu;
+            chosenMeanwhile = !note.helpWindow.isNull();
+            // The left button still chooses.
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(note.mnuInfo).center());
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        QTest::mousePress(&note, Qt::RightButton, {}, at);
+        QTest::mouseRelease(&note, Qt::RightButton, {}, at);
+        QVERIFY(stayedOpen);
+        QVERIFY(!chosenMeanwhile);
+        QVERIFY(note.helpWindow);
+        QCOMPARE(note.helpWindow->Octl->source().fileName(), QStringLiteral("info.htm"));
+        note.helpWindow->close();
+    }
+
+    // The menu key and Shift+F10 open the menu at the note, wherever the
+    // note's keys go.
+    void menuKeyOpensTheMenuAtTheNote_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("typed");
+        const int shift = int(Qt::ShiftModifier);
+        QTest::newRow("menu key, keyboard sink") << "Picture1" << int(Qt::Key_Menu) << 0 << "]";
+        QTest::newRow("Shift+F10, keyboard sink") << "Picture1" << int(Qt::Key_F10) << shift << "y";
+        QTest::newRow("menu key, credit picture") << "picSplash" << int(Qt::Key_Menu) << 0 << "]";
+        QTest::newRow("menu key, the note") << "frmMain" << int(Qt::Key_Menu) << 0 << "]";
+        QTest::newRow("menu key, Edit") << "btnEdit" << int(Qt::Key_Menu) << 0 << "";
+        QTest::newRow("Shift+F10, up arrow") << "btnMoveUp" << int(Qt::Key_F10) << shift << "";
+    }
+
+    void menuKeyOpensTheMenuAtTheNote()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, typed);
+        frmMain note;
+        note.setClock([] { return 1000.0; }); // the credit picture stays
+        prepare(note);
+        showNote(note);
+        note.move(100, 100);
+        QWidget *widget =
+            target == note.objectName() ? static_cast<QWidget *>(&note) : note.findChild<QWidget *>(target);
+        QVERIFY(widget);
+        widget->setFocus(Qt::TabFocusReason);
+
+        MenuProbe probe;
+        probe.arm();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+        QApplication::sendEvent(widget, &press);
+        QTRY_VERIFY(probe.ran);
+        QCOMPARE(probe.popup, note.mnuPopUp);
+        QCOMPARE(probe.topLeft, note.labMessage->mapToGlobal(QPoint(0, 0)));
+        QCOMPARE(note.TypedKeys, typed);
+    }
+
+    // With the keys alone: the menu key, down to Info, Enter.
+    void infoCanBeChosenWithTheKeyboardAlone()
+    {
+        frmMain note;
+        prepare(note);
+        showNote(note);
+        QApplication::setActiveWindow(&note);
+        QVERIFY(QTest::qWaitForWindowActive(&note));
+        QTimer::singleShot(50, [] {
+            QWidget *menu = QApplication::activePopupWidget();
+            if (!menu)
+                return;
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        QTest::keyClick(note.Picture1, Qt::Key_Menu);
+        QTRY_VERIFY(note.helpWindow);
+        QCOMPARE(note.helpWindow->Octl->source().fileName(), QStringLiteral("info.htm"));
+        note.helpWindow->close();
     }
 
     void trayMenuEventOpensMenuAtPointer()

@@ -7,15 +7,20 @@
 #include "platform/TrayIcon.h"
 #include "settings/SettingsStore.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
 #include <optional>
 
 class TestNoteWindow : public QObject
@@ -145,6 +150,151 @@ private slots:
         QVERIFY(upRows.first() < upRows.last());
         QVERIFY(downRows.size() >= 3);
         QVERIFY(downRows.first() > downRows.last());
+    }
+
+    // The three buttons' faces are flat light yellow inside a plain raised
+    // border, whichever style the desktop sets; pressed, the border sinks.
+    void buttonFacesAreFlatLightYellow_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("button");
+        const QStringList styles = QStyleFactory::keys();
+        QVERIFY(!styles.isEmpty());
+        for (const QString &style : styles)
+            for (const char *button : {"btnMoveUp", "btnMoveDown", "btnEdit"})
+                QTest::addRow("%s, %s", qPrintable(style), button) << style << QString::fromLatin1(button);
+    }
+
+    void buttonFacesAreFlatLightYellow()
+    {
+        QFETCH(QString, style);
+        QFETCH(QString, button);
+        std::unique_ptr<QStyle> look(QStyleFactory::create(style));
+        QVERIFY(look);
+        const QString before = QApplication::style()->name();
+        QApplication::setStyle(look.release());
+        const auto restore = qScopeGuard([before] { QApplication::setStyle(before); });
+
+        frmMain note;
+        note.Load();
+        note.show();
+        auto *control = note.findChild<QPushButton *>(button);
+        QVERIFY(control);
+        const QRect r = control->geometry();
+        const QColor face(255, 255, 192);
+        // Inside the border, away from the caption: the two columns on the
+        // left of each face, and the row above the bottom border.
+        const auto faceLooksFlat = [&](const QImage &shot, int nudge) {
+            QStringList wrong;
+            for (int y = r.top() + 2 + nudge; y <= r.bottom() - 2; ++y)
+                for (int x = r.left() + 2 + nudge; x < r.left() + 4 + nudge; ++x)
+                    if (shot.pixelColor(x, y) != face)
+                        wrong << QStringLiteral("(%1,%2)=%3")
+                                     .arg(x - r.left())
+                                     .arg(y - r.top())
+                                     .arg(shot.pixelColor(x, y).name());
+            for (int x = r.left() + 2 + nudge; x <= r.right() - 2; ++x)
+                if (shot.pixelColor(x, r.bottom() - 2) != face)
+                    wrong << QStringLiteral("(%1,bottom)=%2")
+                                 .arg(x - r.left())
+                                 .arg(shot.pixelColor(x, r.bottom() - 2).name());
+            return wrong;
+        };
+        const QImage up = note.grab().toImage();
+        const QStringList wrong = faceLooksFlat(up, 0);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 8).join(QLatin1Char(' '))));
+        // Raised: light on the top-left, dark on the bottom-right.
+        QVERIFY(qGray(up.pixel(r.topLeft())) > 200);
+        QVERIFY(qGray(up.pixel(r.bottomRight())) < 128);
+
+        control->setDown(true);
+        const QImage down = note.grab().toImage();
+        control->setDown(false);
+        QVERIFY(qGray(down.pixel(r.topLeft())) < 128);
+        QVERIFY(qGray(down.pixel(r.bottomRight())) > 200);
+        const QStringList wrongDown = faceLooksFlat(down, 1);
+        QVERIFY2(wrongDown.isEmpty(), qPrintable(wrongDown.mid(0, 8).join(QLatin1Char(' '))));
+    }
+
+    // Every stop of the tab order shows that it holds the focus: the note as
+    // drawn differs from the note without it. Picture1 lies where the
+    // outline cuts the window away, so its focus must show elsewhere.
+    void everyTabStopShowsItsFocus()
+    {
+        frmMain note;
+        note.setClock([] { return 1000.0; }); // the credit picture stays, a tab stop
+        note.Load();
+        note.show();
+        QApplication::setActiveWindow(&note);
+        QVERIFY(QTest::qWaitForWindowActive(&note));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(note.Picture1));
+        // As it first shows, with the keys going to Picture1, the note looks
+        // as its picture does: no frame anywhere.
+        const QImage none = note.grab().toImage();
+
+        QStringList invisible;
+        QStringList visited;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            visited << focused->objectName();
+            if (note.grab().toImage() == none)
+                invisible << focused->objectName();
+        }
+        QCOMPARE(visited, QStringList({"btnMoveUp", "btnMoveDown", "btnEdit", "picSplash", "Picture1"}));
+        QVERIFY2(invisible.isEmpty(), qPrintable(invisible.join(QLatin1Char(' '))));
+
+        // What reached the screen: Picture1's frame goes round the count
+        // line and the message, all four sides of it.
+        QTest::qWait(50);
+        const QImage screen = note.screen()->grabWindow(note.winId()).toImage();
+        const QRect around = note.labMessageCount->geometry().united(note.labMessage->geometry());
+        const auto darkOn = [&](QPoint from, QPoint step, int count) {
+            int dark = 0;
+            for (int i = 0; i < count; ++i, from += step)
+                dark += qGray(screen.pixel(from)) < 80;
+            return dark;
+        };
+        const int left = around.left() - 2, top = around.top() - 2, right = around.right() + 1,
+                  bottom = around.bottom() + 1;
+        QVERIFY(darkOn({left, top + 20}, {0, 1}, 40) >= 10);
+        QVERIFY(darkOn({left + 60, top}, {1, 0}, 40) >= 10);
+        QVERIFY(darkOn({right, top + 40}, {0, 1}, 30) >= 10);    // between the arrows
+        QVERIFY(darkOn({left + 120, bottom}, {1, 0}, 40) >= 10); // right of Edit
+    }
+
+    void controlsHaveAccessibleNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("keyboard sink") << "Picture1"
+                                       << "Note";
+        QTest::newRow("credit picture") << "picSplash"
+                                        << "Credit picture";
+        QTest::newRow("icon") << "Image1"
+                              << "Notavo icon";
+        QTest::newRow("minimise highlight") << "picMinMover"
+                                            << "Minimise button, lit";
+        QTest::newRow("help highlight") << "picMaxMover"
+                                        << "Help button, lit";
+        QTest::newRow("close highlight") << "picCloseMover"
+                                         << "Close button, lit";
+        QTest::newRow("move highlight") << "picMoveMover"
+                                        << "Move arrows, lit";
+    }
+
+    void controlsHaveAccessibleNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, spoken);
+        frmMain note;
+        note.Load();
+        auto *control = note.findChild<QWidget *>(name);
+        QVERIFY(control);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), spoken);
     }
 
     void tabOrderStartsAtTheKeyboardSink()

@@ -8,7 +8,9 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <optional>
@@ -245,6 +247,53 @@ private slots:
 
         send(note.Picture1, letters(QStringLiteral("zapall")));
         expectWelcome(note);
+    }
+
+    // Keys that go to a focused button stay with it: letters do nothing,
+    // Space and Enter click it, and none of them is typed on the note.
+    void keysOnAFocusedButtonAreNotTyped_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QList<Stroke>>("strokes");
+        QTest::addColumn<int>("clicks");
+
+        const QList<Stroke> zapall = letters(QStringLiteral("zapall"));
+        const QList<Stroke> space{key(Qt::Key_Space, " ")};
+        const QList<Stroke> enter{key(Qt::Key_Return, "\r")};
+        const QList<Stroke> keypadEnter{key(Qt::Key_Enter, "\r", Qt::KeypadModifier)};
+        for (const char *button : {"btnMoveUp", "btnMoveDown", "btnEdit"}) {
+            QTest::addRow("%s, zapall", button) << button << zapall << 0;
+            QTest::addRow("%s, ZAPALL", button) << button << letters(QStringLiteral("ZAPALL")) << 0;
+            QTest::addRow("%s, Space", button) << button << space << 1;
+            QTest::addRow("%s, Enter", button) << button << enter << 1;
+            QTest::addRow("%s, keypad Enter", button) << button << keypadEnter << 1;
+            QTest::addRow("%s, zap Space all", button) << button << (letters("zap") + space + letters("all")) << 1;
+        }
+    }
+
+    void keysOnAFocusedButtonAreNotTyped()
+    {
+        QFETCH(QString, button);
+        QFETCH(QList<Stroke>, strokes);
+        QFETCH(int, clicks);
+        storeMessages(true);
+
+        frmMain note;
+        note.Load();
+        note.show();
+        auto *control = note.findChild<QPushButton *>(button);
+        QVERIFY(control);
+        // What a click does is not looked at here (Edit would open the
+        // editor): only that the button was clicked.
+        QObject::disconnect(control, &QPushButton::clicked, &note, nullptr);
+        QSignalSpy clicked(control, &QPushButton::clicked);
+        control->setFocus(Qt::TabFocusReason);
+
+        send(control, strokes);
+        QCOMPARE(clicked.size(), clicks);
+        QCOMPARE(note.TypedKeys, QString());
+        QCOMPARE(stored(QStringLiteral("Messages"), QStringLiteral("Count")), QStringLiteral("3"));
+        QCOMPARE(note.labMessageCount->text(), QStringLiteral("(2 van de 3 berichten)"));
     }
 
     // Tab moves the focus on from the keyboard sink instead of being typed.

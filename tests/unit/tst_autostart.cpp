@@ -240,6 +240,11 @@ private slots:
         const QStringList path = valuesOf(keys, QStringLiteral("Path"));
         QCOMPARE(path.size(), 1);
         QCOMPARE(unescapeString(path.first()), program.left(program.lastIndexOf(QLatin1Char('/'))));
+
+        // A session skips the entry once the program it names is gone.
+        const QStringList tryExec = valuesOf(keys, QStringLiteral("TryExec"));
+        QCOMPARE(tryExec.size(), 1);
+        QCOMPARE(unescapeString(tryExec.first()), program);
     }
 
     // The desktop's own checker agrees (desktop-file-utils; skipped without it).

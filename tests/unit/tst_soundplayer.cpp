@@ -1,3 +1,4 @@
+#include "platform/ProgramFolder.h"
 #include "platform/PulseSound.h"
 #include "platform/SoundEngine.h"
 
@@ -228,6 +229,47 @@ private slots:
         QVERIFY(!log.flushed);
         QVERIFY(log.closed);
         QCOMPARE(beeps.load(), 0);
+    }
+
+    // Started from another folder (a terminal, a launcher), the sounds are
+    // found beside the program; one in the current folder still comes first.
+    void findsTheSoundInTheProgramFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("rate"); // of the file played; 0: a beep
+        QTest::newRow("only beside the program") << QStringLiteral("beside.wav") << 11025;
+        QTest::newRow("in both folders") << QStringLiteral("short.wav") << 8000;
+        QTest::newRow("in neither") << QStringLiteral("nowhere.wav") << 0;
+        QTest::newRow("a sub-folder of the program's") << QStringLiteral("sub/deeper.wav") << 16000;
+    }
+    void findsTheSoundInTheProgramFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, rate);
+        QTemporaryDir program;
+        QVERIFY(program.isValid());
+        QVERIFY(QDir(program.path()).mkpath(QStringLiteral("sub")));
+        const auto put = [&](const QString &file, int fileRate) {
+            QFile out(program.filePath(file));
+            return out.open(QIODevice::WriteOnly) && out.write(wavBytes(fileRate, 1, 16, pcm16(ramp(500)))) > 0;
+        };
+        QVERIFY(put(QStringLiteral("beside.wav"), 11025));
+        QVERIFY(put(QStringLiteral("short.wav"), 22050)); // the current folder's has 8000
+        QVERIFY(put(QStringLiteral("sub/deeper.wav"), 16000));
+        ProgramFolder::setPath(program.path());
+        const auto restore = qScopeGuard([] { ProgramFolder::setPath(QString()); });
+
+        auto engine = makeEngine(openerFor(server));
+        engine->play(name);
+        QVERIFY(engine->waitUntilIdle(5s));
+        if (rate == 0) {
+            QCOMPARE(beeps.load(), 1);
+            QCOMPARE(server->streamCount(), 0);
+            return;
+        }
+        QCOMPARE(beeps.load(), 0);
+        QCOMPARE(server->streamCount(), 1);
+        QCOMPARE(server->stream(0).format.rate, rate);
     }
 
     void unplayableFileBeepsInstead_data()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QMenu>
+
+// The note's pop-up menu: its items are chosen with the left mouse button or
+// the keyboard. A right-button release over an item chooses nothing and the
+// menu stays open, so the right press that opened it can be let go anywhere.
+class PopupMenu : public QMenu
+{
+    Q_OBJECT
+
+public:
+    using QMenu::QMenu;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
