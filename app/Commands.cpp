@@ -1,0 +1,202 @@
+#include "app/Commands.h"
+
+#include "app/MessageList.h"
+#include "app/NoteClient.h"
+#include "platform/SingleInstance.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <iostream>
+#include <string>
+
+namespace Commands {
+
+namespace {
+
+using StartOptions::Command;
+
+// How long a command waits for a note that holds the lock but is not on the
+// bus yet (one that is still starting).
+constexpr int StartingNoteMs = 5000;
+
+int fail(const QString &why)
+{
+    std::cerr << "notavo: " << why.toStdString() << std::endl;
+    return 1;
+}
+
+QString methodFor(Command command)
+{
+    switch (command) {
+    case Command::Show:
+        return QStringLiteral("Show");
+    case Command::Hide:
+        return QStringLiteral("Hide");
+    case Command::Toggle:
+        return QStringLiteral("Toggle");
+    case Command::Next:
+        return QStringLiteral("Next");
+    case Command::Previous:
+        return QStringLiteral("Previous");
+    case Command::Add:
+        return QStringLiteral("AddMessage");
+    case Command::List:
+    case Command::Export:
+        return QStringLiteral("Messages");
+    case Command::Import:
+    case Command::None:
+        break;
+    }
+    return QString();
+}
+
+QByteArray asLines(const QStringList &items)
+{
+    QByteArray text;
+    for (const QString &item : items)
+        text += item.toUtf8() + '\n';
+    return text;
+}
+
+int exportTo(const QString &file, const QStringList &items)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(asLines(items)) < 0 || !out.commit())
+        return fail(QStringLiteral("cannot write %1: %2").arg(file, out.errorString()));
+    return 0;
+}
+
+// The messages of a plain UTF-8 text file, one a line; empty lines are
+// skipped, everything else is kept as it stands (leading spaces included).
+int readLines(const QString &file, QStringList &items)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1: %2").arg(file, in.errorString()));
+    QByteArray bytes = in.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError() || bytes.contains('\0'))
+        return fail(QStringLiteral("%1 is not UTF-8 text; nothing was imported").arg(file));
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.isEmpty())
+            items << line;
+    }
+    if (items.size() > MessageList::MaxMessages)
+        return fail(QStringLiteral("%1 holds %2 messages, and the note holds at most %3; nothing was imported")
+                        .arg(file)
+                        .arg(items.size())
+                        .arg(MessageList::MaxMessages));
+    for (const QString &item : items) {
+        if (MessageList::check(item) != MessageList::Problem::None)
+            return fail(QStringLiteral("%1: %2 Nothing was imported.")
+                            .arg(file, MessageList::describe(MessageList::check(item))));
+    }
+    return 0;
+}
+
+bool confirmed(const QString &file, int before, int after)
+{
+    std::cerr << "Replace the " << before << " stored messages with the " << after << " of " << file.toStdString()
+              << "? [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer))
+        std::cerr << std::endl;
+    const QString a = QString::fromStdString(answer).trimmed().toLower();
+    return a == QLatin1String("y") || a == QLatin1String("yes");
+}
+
+int importFrom(const QString &file, bool yes)
+{
+    QStringList items;
+    if (const int status = readLines(file, items))
+        return status;
+    if (!yes && !confirmed(file, int(MessageList::read().size()), int(items.size())))
+        return fail(QStringLiteral("nothing was imported"));
+    // A running note follows its file and shows the new list.
+    if (const MessageList::Problem p = MessageList::replace(items); p != MessageList::Problem::None)
+        return fail(MessageList::describe(p));
+    return 0;
+}
+
+// The commands the store can answer without a note.
+int onTheStore(const StartOptions::Decision &d)
+{
+    const QString value = QString::fromLocal8Bit(d.value.c_str());
+    switch (d.command) {
+    case Command::List:
+        std::cout << asLines(MessageList::read()).toStdString() << std::flush;
+        return 0;
+    case Command::Export:
+        return exportTo(value, MessageList::read());
+    case Command::Import:
+        return importFrom(value, d.yes);
+    case Command::Add: {
+        const MessageList::Added added = MessageList::append(value);
+        if (added.problem != MessageList::Problem::None)
+            return fail(MessageList::describe(added.problem));
+        // The note shows the new message when it next starts.
+        MessageList::storeShownNumber(added.number);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return fail(QStringLiteral("no note answers on the session bus; is it running?"));
+}
+
+int answered(const StartOptions::Decision &d, const NoteClient::Reply &reply)
+{
+    if (reply.kind == NoteClient::Reply::Failed)
+        return fail(reply.error);
+    // Hide and Toggle answer (done or shown, and why not).
+    if ((d.command == Command::Hide || d.command == Command::Toggle) && reply.values.size() == 2) {
+        const QString why = reply.values.at(1).toString();
+        if (!why.isEmpty())
+            return fail(why);
+    }
+    if (d.command == Command::List)
+        std::cout << asLines(reply.values.value(0).toStringList()).toStdString() << std::flush;
+    if (d.command == Command::Export)
+        return exportTo(QString::fromLocal8Bit(d.value.c_str()), reply.values.value(0).toStringList());
+    return 0;
+}
+
+} // namespace
+
+Outcome run(const StartOptions::Decision &d, SingleInstance &instance)
+{
+    // No method for a whole new list: it goes to the store, and a running
+    // note follows its file.
+    if (d.command == Command::Import)
+        return {importFrom(QString::fromLocal8Bit(d.value.c_str()), d.yes), false};
+
+    QVariantList arguments;
+    if (d.command == Command::Add)
+        arguments << QString::fromLocal8Bit(d.value.c_str());
+    const QString method = methodFor(d.command);
+    NoteClient::Reply reply = NoteClient::call(method, arguments);
+    if (reply.kind == NoteClient::Reply::Done || reply.kind == NoteClient::Reply::Failed)
+        return {answered(d, reply), false};
+
+    if (d.command == Command::Show || d.command == Command::Toggle) {
+        if (instance.acquire())
+            return {0, true};
+        // Another copy holds the lock: a note still on its way to the bus.
+        if (NoteClient::waitForNote(StartingNoteMs)) {
+            reply = NoteClient::call(method, arguments);
+            if (reply.kind == NoteClient::Reply::Done || reply.kind == NoteClient::Reply::Failed)
+                return {answered(d, reply), false};
+        }
+        return {fail(QStringLiteral("a note is running but does not answer on the session bus")), false};
+    }
+    return {onTheStore(d), false};
+}
+
+} // namespace Commands
