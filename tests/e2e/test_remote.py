@@ -21,9 +21,26 @@ AWKWARD = ["  two leading spaces", "milk, bread, eggs", "caf\u00e9 \u2615 \u2014
            "\"quoted\" and \\backslash\\", "; not a comment", "a=b", "trailing blank "]
 
 
+# The count line, and the message area short of its last column and row, where
+# the arrow button and the Edit button overlap it (their look follows the
+# focus and the pointer, not the message).
+AREAS = {
+    "labMessageCount": h.CONTROLS["labMessageCount"],
+    "labMessage": (h.MESSAGE_AREA[0], h.MESSAGE_AREA[1], h.MESSAGE_AREA[2] - 1, h.MESSAGE_AREA[3] - 1),
+}
+
+
+def ini_value(text):
+    """text as the settings file holds it: quoted where the INI reader would
+    otherwise take it apart (a comma makes a list, a semicolon a comment)."""
+    if any(c in text for c in ',;"\\=') or text != text.strip():
+        return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
+    return text
+
+
 def stored_list(messages, index=1):
     values = {"Count": str(len(messages))}
-    values.update({str(i + 1): text for i, text in enumerate(messages)})
+    values.update({str(i + 1): ini_value(text) for i, text in enumerate(messages)})
     return {"State": {"MessageIndex": str(index)}, "Messages": values}
 
 
@@ -64,8 +81,7 @@ class RemoteTest(BusHelpers, h.E2ETestCase):
     def looks(self, note):
         """The count line and the message area of the note as on screen."""
         shot, geometry = note.shot()
-        return {name: shot.crop(*checks.screen_rect(geometry, h.CONTROLS[name])).data
-                for name in ("labMessageCount", "labMessage")}
+        return {name: shot.crop(*checks.screen_rect(geometry, area)).data for name, area in AREAS.items()}
 
     def reference(self, settings):
         """How a note started on these settings shows its count line and
@@ -84,10 +100,16 @@ class RemoteTest(BusHelpers, h.E2ETestCase):
     def wait_look(self, note, wanted, parts, timeout, what):
         def shows():
             now = self.looks(note)
-            shows.last = [p for p in parts if now[p] != wanted[p]]
+            shows.last = {}
+            for part in parts:
+                width = AREAS[part][2]
+                wrong = [(i // 3 % width, i // 3 // width) for i in range(0, len(now[part]), 3)
+                         if now[part][i:i + 3] != wanted[part][i:i + 3]]
+                if wrong:
+                    shows.last[part] = "%d pixels differ, first at %r" % (len(wrong), wrong[:5])
             return not shows.last
         shows.last = None
-        h.poll(shows, timeout, interval=0.05, message=what + " (differing: labels named in last seen)")
+        h.poll(shows, timeout, interval=0.05, message=what)
 
     def text_file(self, profile, name, lines):
         path = os.path.join(profile.root, name)
