@@ -239,12 +239,20 @@ class RemoteTest(BusHelpers, h.E2ETestCase):
         self.wait_look(note, wanted, ("labMessageCount", "labMessage"), 3, "the note showing the added message")
 
     def test_show_and_toggle_start_the_note_when_none_runs(self):
-        for command in ("--show", "--toggle"):
+        # The second press: --show keeps the one note on screen, --toggle hides it.
+        for command, shown_after in (("--show", 1), ("--toggle", 0)):
             with self.subTest(command):
                 profile = self.profile()
                 bus = self.session_bus(profile)
                 note = self.start_note(profile, args=[command], DBUS_SESSION_BUS_ADDRESS=bus.address)
                 self.assertEqual(note.geometry().w, h.NOTE_W)
+                # The note it became answers on the bus: the next press of the key reaches it.
+                h.poll(lambda: self.call(profile, bus, "Messages", check=False)[0] == 0, 10,
+                       message="the started note on the bus")
+                self.assertEqual(self.command(profile, command, bus=bus).returncode, 0)
+                self.assertTrue(note.running())
+                h.poll(lambda: len(self.desktop.search("--all", "--onlyvisible", "--name", "^Notavo$")) == shown_after,
+                       5, message="%d note on screen" % shown_after)
                 note.stop()
 
     def test_add_past_100_is_refused(self):
