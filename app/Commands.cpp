@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -168,9 +169,7 @@ int answered(const StartOptions::Decision &d, const NoteClient::Reply &reply)
     return 0;
 }
 
-} // namespace
-
-Outcome run(const StartOptions::Decision &d, SingleInstance &instance)
+Outcome runCommand(const StartOptions::Decision &d, SingleInstance &instance)
 {
     // No method for a whole new list: it goes to the store, and a running
     // note follows its file.
@@ -197,6 +196,23 @@ Outcome run(const StartOptions::Decision &d, SingleInstance &instance)
         return {fail(QStringLiteral("a note is running but does not answer on the session bus")), false};
     }
     return {onTheStore(d), false};
+}
+
+} // namespace
+
+Outcome run(const StartOptions::Decision &d, SingleInstance &instance)
+{
+    // A command speaks in its own lines on standard error, one per failure.
+    // Qt's bus library may warn as its connection closes, up to the very end
+    // of the process, which scripts reading that line must not see.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &) {
+        if (type == QtFatalMsg)
+            std::abort();
+    });
+    const Outcome outcome = runCommand(d, instance);
+    if (outcome.startNote)
+        qInstallMessageHandler(nullptr); // the note reports as it always has
+    return outcome;
 }
 
 } // namespace Commands

@@ -299,21 +299,32 @@ class RemoteTest(BusHelpers, h.E2ETestCase):
         def stored_index():
             return profile.value("State", "MessageIndex")
 
+        def hidden():
+            return not self.desktop.is_viewable(window)
+
+        def shown():
+            return self.desktop.is_viewable(window)
+
         steps = [
             # method, arguments, reply, what then holds
             ("Next", [], "()", lambda: stored_index() == "2"),
             ("Previous", [], "()", lambda: stored_index() == "1"),
             ("AddMessage", ["c, with comma"], "(3,)", lambda: profile.value("Messages", "3") is not None),
             ("Messages", [], "(['a', 'b', 'c, with comma'],)", lambda: True),
-            ("Hide", [], "(true, '')", lambda: not self.desktop.is_viewable(window)),
-            ("Show", [], "()", lambda: self.desktop.is_viewable(window)),
-            ("Toggle", [], "(false, '')", lambda: not self.desktop.is_viewable(window)),
-            ("Toggle", [], "(true, '')", lambda: self.desktop.is_viewable(window)),
+            ("Hide", [], "(true, '')", hidden),
+            ("Show", [], "()", shown),
+            ("Toggle", [], "(false, '')", hidden),
+            ("Toggle", [], "(true, '')", shown),
         ]
+        done = []
         for method, args, reply, then in steps:
             _, out, _ = self.call(profile, bus, method, *args)
             self.assertEqual(out, reply, method)
-            h.poll(then, 5, message="the effect of %s" % method)
+            h.poll(then, 5, message="the effect of %s%r" % (method, tuple(args)) + " after %r" % (done,))
+            done.append(method)
+            # The window manager minimises and maps the window on its own
+            # time; the next step starts from a window at rest.
+            time.sleep(0.3)
 
         for refused, name in (("", "InvalidMessage"), ("two\nlines", "InvalidMessage")):
             status, _, err = self.call(profile, bus, "AddMessage", refused, check=False)
