@@ -34,12 +34,37 @@ template<std::size_t N> bool listed(const std::string &name, const char *const (
     return false;
 }
 
+struct CommandOption
+{
+    const char *name;
+    Command command;
+    bool takesValue;
+};
+
+const CommandOption Commands[] = {
+    {"show", Command::Show, false}, {"hide", Command::Hide, false},         {"toggle", Command::Toggle, false},
+    {"next", Command::Next, false}, {"previous", Command::Previous, false}, {"add", Command::Add, true},
+    {"list", Command::List, false}, {"export", Command::Export, true},      {"import", Command::Import, true},
+};
+
+Decision usage(std::string problem, std::string badOption = {})
+{
+    Decision d;
+    d.action = Action::Usage;
+    d.problem = std::move(problem);
+    d.badOption = std::move(badOption);
+    return d;
+}
+
 } // namespace
 
 Decision parse(int argc, const char *const *argv)
 {
     bool help = false;
     bool version = false;
+    bool yes = false;
+    Decision command;
+    std::string commandOption;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--") // the rest are not options; the note takes no files
@@ -57,6 +82,7 @@ Decision parse(int argc, const char *const *argv)
         std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
         const std::size_t equals = name.find('=');
         const bool inlineValue = equals != std::string::npos;
+        std::string value = inlineValue ? name.substr(equals + 1) : std::string();
         if (inlineValue)
             name.erase(equals);
         if (listed(name, QtValueOptions)) {
@@ -66,18 +92,50 @@ Decision parse(int argc, const char *const *argv)
         }
         if (!inlineValue && listed(name, QtFlagOptions))
             continue;
-        return {Action::Usage, arg};
+        // Our own commands take two dashes only: one dash is Qt's way.
+        const CommandOption *found = nullptr;
+        for (const CommandOption &option : Commands) {
+            if (arg[1] == '-' && name == option.name)
+                found = &option;
+        }
+        if (arg[1] == '-' && name == "yes" && !inlineValue) {
+            yes = true;
+            continue;
+        }
+        if (!found || (inlineValue && !found->takesValue))
+            return usage("unknown option '" + arg + "'", arg);
+        if (found->takesValue && !inlineValue) {
+            // The next word is the value, whatever it looks like: a message
+            // may well start with a dash.
+            if (i + 1 >= argc)
+                return usage("option '--" + name + "' needs a value");
+            value = argv[++i];
+        }
+        if (command.command != Command::None)
+            return usage("give one command at a time, not '" + commandOption + "' and '--" + name + "'");
+        command.command = found->command;
+        command.value = value;
+        commandOption = "--" + name;
     }
     if (help)
-        return {Action::Help, {}};
+        return {Action::Help};
     if (version)
-        return {Action::Version, {}};
-    return {};
+        return {Action::Version};
+    if (yes && command.command != Command::Import)
+        return usage("--yes goes with --import");
+    if ((command.command == Command::Export || command.command == Command::Import) && command.value.empty())
+        return usage("option '" + commandOption + "' needs a file name");
+    if (command.command == Command::None)
+        return {};
+    command.action = Action::Command;
+    command.yes = yes;
+    return command;
 }
 
 std::string helpText()
 {
     return "Usage: notavo [options]\n"
+           "       notavo COMMAND\n"
            "\n"
            "Shows a reminder note that stays on top of your windows, one message at a time\n"
            "from a list you keep. Point at its curled corners for its buttons; click its\n"
@@ -86,6 +144,32 @@ std::string helpText()
            "Options:\n"
            "  -h, --help       Show this help and leave.\n"
            "  -v, --version    Show the version and leave.\n"
+           "\n"
+           "Commands (one at a time), for the running note:\n"
+           "  --show           Bring the note back on screen; start it when it is not running.\n"
+           "  --hide           Hide the note to its tray icon.\n"
+           "  --toggle         Hide the note when it is on screen, else bring it back; start\n"
+           "                   it when it is not running. Bind this one to a key.\n"
+           "  --next           Show the next message.\n"
+           "  --previous       Show the previous message.\n"
+           "  --add TEXT       Add TEXT as the last message and show it.\n"
+           "  --list           Print the messages, one a line.\n"
+           "  --export FILE    Write the messages to FILE, one a line (UTF-8 text).\n"
+           "  --import FILE    Replace the messages with the lines of FILE (UTF-8 text),\n"
+           "                   after asking on the terminal. The earlier settings file is\n"
+           "                   kept as Notavo.conf.bak beside it.\n"
+           "  --yes            With --import: replace without asking.\n"
+           "\n"
+           "With no note running, --add, --list, --export and --import work on the settings\n"
+           "file itself, and the note shows the result when it next starts. A running note\n"
+           "follows its settings file: it shows what another program wrote there.\n"
+           "\n"
+           "Exit status: 0 when done, 1 when it failed (the reason on standard error),\n"
+           "2 for a wrong command line.\n"
+           "\n"
+           "The running note answers on the session bus as io.notavo.Notavo, object\n"
+           "/io/notavo/Notavo: methods Show, Hide, Toggle, Next, Previous, AddMessage and\n"
+           "Messages, and the signal Changed.\n"
            "\n"
            "Qt's own options work too, for example -platform xcb or -display :1.\n"
            "\n"
@@ -98,11 +182,12 @@ std::string versionText()
     return std::string("notavo ") + NOTAVO_VERSION + "\n";
 }
 
-std::string usageText(const std::string &badOption)
+std::string usageText(const std::string &problem)
 {
-    return "notavo: unknown option '" + badOption +
-           "'\n"
-           "Usage: notavo [-h | --help] [-v | --version]\n";
+    return "notavo: " + problem +
+           "\n"
+           "Usage: notavo [-h | --help] [-v | --version] [--show | --hide | --toggle | --next | --previous |\n"
+           "              --add TEXT | --list | --export FILE | --import FILE [--yes]]\n";
 }
 
 void preferX11OnWayland()

@@ -8,20 +8,27 @@
 // through to the application object untouched.
 namespace StartOptions {
 
-enum class Action { Run, Help, Version, Usage };
+enum class Action { Run, Help, Version, Usage, Command };
+
+// What a command asks of the note (or of its store when no note runs).
+enum class Command { None, Show, Hide, Toggle, Next, Previous, Add, List, Export, Import };
 
 struct Decision
 {
     Action action = Action::Run;
     std::string badOption; // the first option nobody knows, for Usage
+    std::string problem;   // what is wrong with the command line, for Usage
+    Command command = Command::None;
+    std::string value; // the TEXT of --add, the FILE of --export and --import
+    bool yes = false;  // --import without asking
 };
 
 Decision parse(int argc, const char *const *argv);
 
 std::string helpText();
 std::string versionText();
-// The short text for a wrong command line, naming the option at fault.
-std::string usageText(const std::string &badOption);
+// The short text for a wrong command line, saying what is wrong.
+std::string usageText(const std::string &problem);
 
 // On a Wayland session, asks for Qt's X11 platform (XWayland) unless the user
 // chose a platform: the note must place itself, stay on top and shape its

@@ -1,6 +1,9 @@
+#include "app/Commands.h"
 #include "app/DisplayCheck.h"
+#include "app/NoteService.h"
 #include "app/SessionBus.h"
 #include "app/StartOptions.h"
+#include "app/StoreFollower.h"
 #include "assets/Assets.h"
 #include "note/frmMain.h"
 #include "platform/Dialogs.h"
@@ -25,11 +28,29 @@ int main(int argc, char *argv[])
         std::cout << StartOptions::versionText() << std::flush;
         return 0;
     case StartOptions::Action::Usage:
-        std::cerr << StartOptions::usageText(options.badOption) << std::flush;
+        std::cerr << StartOptions::usageText(options.problem) << std::flush;
         return 2;
+    case StartOptions::Action::Command:
     case StartOptions::Action::Run:
         break;
     }
+
+    // One note per settings file: a second one would write its list over the first's.
+    SingleInstance instance;
+    bool locked = false;
+    if (options.action == StartOptions::Action::Command) {
+        // Answered without a display; only --show and --toggle with no note
+        // running go on to start one.
+        Commands::Outcome outcome;
+        {
+            QCoreApplication commandLine(argc, argv);
+            outcome = Commands::run(options, instance);
+        }
+        if (!outcome.startNote)
+            return outcome.status;
+        locked = true;
+    }
+
     StartOptions::preferX11OnWayland();
     if (const std::string problem = DisplayCheck::problemBeforeStart(argc, argv); !problem.empty()) {
         std::cerr << problem << std::endl;
@@ -48,9 +69,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     const SessionBusWarmUp sessionBus;
 
-    // One note per settings file: a second one would write its list over the first's.
-    SingleInstance instance;
-    if (!instance.acquire(SettingsStore::fileName())) {
+    if (!locked && !instance.acquire(SettingsStore::fileName())) {
         Dialogs::message(nullptr, QStringLiteral("Application is already running"));
         return 0;
     }
@@ -61,5 +80,16 @@ int main(int argc, char *argv[])
     note.Load();
     note.show();
     Assets::dropPreloaded();
+    // Once the note is on its way to the screen: its place on the session bus
+    // and the watch on its settings file.
+    std::unique_ptr<QObject> service;
+    std::unique_ptr<QObject> follower;
+    QMetaObject::invokeMethod(
+        &note,
+        [&] {
+            service = NoteService::start(note);
+            follower = StoreFollower::start(note);
+        },
+        Qt::QueuedConnection);
     return app.exec();
 }

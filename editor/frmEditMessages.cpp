@@ -224,14 +224,22 @@ void frmEditMessages::btnOK_Click()
     accept();
 }
 
-// The count first, then messages 1 to n; keys above n stay as they are. The
-// whole list reaches the disk in one rewrite, or the earlier one is put back.
 bool frmEditMessages::saveList()
 {
     // An edit still open in the list counts as typed.
     if (QWidget *editor = ListView1->indexWidget(ListView1->currentIndex()))
         emit ListView1->itemDelegate()->commitData(editor);
-    const int n = ListView1->topLevelItemCount();
+    QStringList items;
+    for (int k = 0; k < ListView1->topLevelItemCount(); ++k)
+        items << ListView1->topLevelItem(k)->text(0);
+    return storeList(items);
+}
+
+// The count first, then messages 1 to n; keys above n stay as they are. The
+// whole list reaches the disk in one rewrite, or the earlier one is put back.
+bool frmEditMessages::storeList(const QStringList &items)
+{
+    const int n = int(items.size());
 
     std::vector<std::optional<QString>> before;
     before.reserve(n + 1);
@@ -241,7 +249,7 @@ bool frmEditMessages::saveList()
 
     SettingsStore::Save(Section, CountKey, QString::number(n));
     for (int k = 1; k <= n; ++k)
-        SettingsStore::Save(Section, QString::number(k), ListView1->topLevelItem(k - 1)->text(0));
+        SettingsStore::Save(Section, QString::number(k), items.at(k - 1));
     if (SettingsStore::sync())
         return true;
 

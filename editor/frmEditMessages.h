@@ -18,6 +18,11 @@ public:
     // The note shows at most this many messages, so the list holds no more.
     static constexpr int MaxItems = 100;
 
+    // Stores items as the whole list, as OK does: the count first, then
+    // messages 1 to n, in one rewrite of the store; when that fails the
+    // earlier list is put back and false returned.
+    static bool storeList(const QStringList &items);
+
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
     QTreeWidget *ListView1 = nullptr;

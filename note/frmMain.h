@@ -31,6 +31,7 @@ class frmHelp;
 //   frmMain_menu.cpp      pop-up menu, tray icon, help pages and leaving
 //   frmMain_keys.cpp      typed command word
 //   frmMain_edit.cpp      opening the message editor
+//   frmMain_remote.cpp    the same commands for callers outside the window
 class frmMain : public QWidget
 {
     Q_OBJECT
@@ -63,6 +64,21 @@ public:
     // The leave command "No longer use program".
     void LeaveCommand();
     void CheckTypedCommands();
+
+    // The note's own commands for callers outside the window (the session
+    // bus, the command line): the tray's restore event, the minimise spot
+    // (false, and nothing done, without a notification area to come back
+    // from), the arrows.
+    void restoreFromTray();
+    bool hideToTray();
+    void showNextMessage();
+    void showPreviousMessage();
+    // On screen: shown and not minimised to the tray.
+    bool isShownOnScreen() const;
+    // Reads the list and the message number from the store again and shows
+    // them; nothing happens when they match what is on show. True when the
+    // note changed.
+    bool followStore();
 
     // Seams for tests: a monotonic clock in seconds, and how the process ends.
     void setClock(std::function<double()> clock);
@@ -122,6 +138,10 @@ public:
 
     // The help window while it is open.
     QPointer<frmHelp> helpWindow;
+
+signals:
+    // After every ShowMessage: the list or the message on show may differ.
+    void messageShown();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -45,6 +45,7 @@ void frmMain::ShowMessage()
     labMessageCount->setText(QStringLiteral("(%1 van de %2 berichten)").arg(MessageIndex).arg(MessageCount));
     labMessage->setText(Messages[MessageIndex]);
     SettingsStore::Save(QStringLiteral("State"), QStringLiteral("MessageIndex"), QString::number(MessageIndex));
+    emit messageShown();
 }
 
 void frmMain::btnMoveUp_Click()

@@ -976,6 +976,41 @@ def window_pixel(shot, geometry, x, y):
     return None
 
 
+# --- a private session bus -------------------------------------------------
+
+_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class SessionBus:
+    """A session bus of the test's own (dbus-daemon) with no services to
+    start: programs reach it through DBUS_SESSION_BUS_ADDRESS only."""
+
+    def __init__(self, folder):
+        self.socket = os.path.join(folder, "bus")
+        config = os.path.join(folder, "bus.conf")
+        with open(config, "w") as f:
+            f.write(_BUS_CONFIG % self.socket)
+        self.proc = spawn(["dbus-daemon", "--nofork", "--nopidfile", "--config-file=" + config], env=clean_env(),
+                          log=os.path.join(folder, "dbus-daemon.log"))
+        poll(lambda: os.path.exists(self.socket), 10, message="the private session bus listening")
+        self.address = "unix:path=" + self.socket
+
+    def stop(self):
+        stop(self.proc)
+
+
 # --- test case base --------------------------------------------------------
 
 
@@ -1022,6 +1057,26 @@ class E2ETestCase(unittest.TestCase):
         p = Profile()
         self._profiles.append(p)
         return p
+
+    def session_bus(self, profile):
+        """A private session bus in the profile's folder, stopped after the test."""
+        bus = SessionBus(profile.root)
+        self._programs.append(bus.proc)
+        bus.proc.log = os.path.join(profile.root, "dbus-daemon.log")
+        return bus
+
+    def command(self, profile, *args, bus=None, stdin=b"", timeout=20):
+        """Runs `notavo args` to its end in the profile (on the bus, if one is
+        given) and returns the finished process: returncode, stdout and stderr
+        as text."""
+        program = os.path.join(PROGRAM_DIR, "notavo")
+        if not os.access(program, os.X_OK):
+            raise unittest.SkipTest("no notavo program in %s: build the notavo target first" % PROGRAM_DIR)
+        env = profile.env(self.desktop, DBUS_SESSION_BUS_ADDRESS=bus.address if bus else None)
+        done = subprocess.run([program] + list(args), env=env, cwd=PROGRAM_DIR, input=stdin,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        done.stdout, done.stderr = done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
+        return done
 
     def start_note(self, profile=None, args=(), **extra_env):
         note = Note(self.desktop, profile or self.profile(), args, **extra_env)

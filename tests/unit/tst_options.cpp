@@ -61,6 +61,9 @@ private slots:
     void qtOptionsReachQt();
     void decision_data();
     void decision();
+    void commands_data();
+    void commands();
+    void helpNamesEveryCommand();
     void platformChoice_data();
     void platformChoice();
 
@@ -113,6 +116,13 @@ void tst_Options::printsAndLeaves_data()
         << QStringList{"-style", "fusion", "--bogus"} << 2 << QString() << unknown("--bogus");
     // A wrong command line is reported even when it also asks for help.
     QTest::newRow("--help --bogus") << QStringList{"--help", "--bogus"} << 2 << QString() << unknown("--bogus");
+    // Commands: wrong ones are refused before anything is asked or touched.
+    QTest::newRow("--add without text") << QStringList{"--add"} << 2 << QString()
+                                        << QStringLiteral("notavo: option '--add' needs a value\nUsage: ");
+    QTest::newRow("two commands") << QStringList{"--list", "--show"} << 2 << QString()
+                                  << QStringLiteral("notavo: give one command at a time, not '--list' and '--show'\n");
+    QTest::newRow("--yes alone") << QStringList{"--yes"} << 2 << QString()
+                                 << QStringLiteral("notavo: --yes goes with --import\n");
 }
 
 void tst_Options::printsAndLeaves()
@@ -206,6 +216,147 @@ void tst_Options::decision()
     const StartOptions::Decision decision = StartOptions::parse(int(argv.size()), argv.data());
     QCOMPARE(int(decision.action), int(action));
     QCOMPARE(QString::fromStdString(decision.badOption), badOption);
+}
+
+namespace {
+
+StartOptions::Decision parseList(const QStringList &arguments)
+{
+    std::vector<QByteArray> storage{QByteArray("notavo")};
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toUtf8());
+    std::vector<const char *> argv;
+    for (const QByteArray &bytes : storage)
+        argv.push_back(bytes.constData());
+    return StartOptions::parse(int(argv.size()), argv.data());
+}
+
+} // namespace
+
+void tst_Options::commands_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<StartOptions::Action>("action");
+    QTest::addColumn<StartOptions::Command>("command");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("problem"); // the first line of a usage error
+
+    using A = StartOptions::Action;
+    using C = StartOptions::Command;
+    const QString none;
+    QTest::newRow("--show") << QStringList{"--show"} << A::Command << C::Show << none << false << none;
+    QTest::newRow("--hide") << QStringList{"--hide"} << A::Command << C::Hide << none << false << none;
+    QTest::newRow("--toggle among Qt options")
+        << QStringList{"-platform", "xcb", "--toggle", "-reverse"} << A::Command << C::Toggle << none << false << none;
+    QTest::newRow("--next") << QStringList{"--next"} << A::Command << C::Next << none << false << none;
+    QTest::newRow("--previous") << QStringList{"--previous"} << A::Command << C::Previous << none << false << none;
+    QTest::newRow("--list") << QStringList{"--list"} << A::Command << C::List << none << false << none;
+    QTest::newRow("--add text") << QStringList{"--add", " buy milk, bread"} << A::Command << C::Add
+                                << QStringLiteral(" buy milk, bread") << false << none;
+    // The word after --add is the message even when it looks like an option.
+    QTest::newRow("--add -x") << QStringList{"--add", "--show"} << A::Command << C::Add << QStringLiteral("--show")
+                              << false << none;
+    QTest::newRow("--add=a=b") << QStringList{"--add=a=b"} << A::Command << C::Add << QStringLiteral("a=b") << false
+                               << none;
+    QTest::newRow("--add non-ASCII") << QStringList{"--add", "caf\u00e9 \u2615"} << A::Command << C::Add
+                                     << QStringLiteral("caf\u00e9 \u2615") << false << none;
+    QTest::newRow("--export FILE") << QStringList{"--export", "out.txt"} << A::Command << C::Export
+                                   << QStringLiteral("out.txt") << false << none;
+    QTest::newRow("--import FILE") << QStringList{"--import", "in.txt"} << A::Command << C::Import
+                                   << QStringLiteral("in.txt") << false << none;
+    QTest::newRow("--yes --import=FILE") << QStringList{"--yes", "--import=in.txt"} << A::Command << C::Import
+                                         << QStringLiteral("in.txt") << true << none;
+    QTest::newRow("--help wins") << QStringList{"--add", "x", "--help"} << A::Help << C::None << none << false << none;
+    QTest::newRow("after --") << QStringList{"--", "--show"} << A::Run << C::None << none << false << none;
+
+    QTest::newRow("--add at the end") << QStringList{"--add"} << A::Usage << C::None << none << false
+                                      << QStringLiteral("option '--add' needs a value");
+    QTest::newRow("--export at the end") << QStringList{"--export"} << A::Usage << C::None << none << false
+                                         << QStringLiteral("option '--export' needs a value");
+    QTest::newRow("--import=") << QStringList{"--import="} << A::Usage << C::None << none << false
+                               << QStringLiteral("option '--import' needs a file name");
+    QTest::newRow("two commands") << QStringList{"--next", "--add", "x"} << A::Usage << C::None << none << false
+                                  << QStringLiteral("give one command at a time, not '--next' and '--add'");
+    QTest::newRow("same command twice") << QStringList{"--show", "--show"} << A::Usage << C::None << none << false
+                                        << QStringLiteral("give one command at a time, not '--show' and '--show'");
+    QTest::newRow("--yes with --add") << QStringList{"--add", "x", "--yes"} << A::Usage << C::None << none << false
+                                      << QStringLiteral("--yes goes with --import");
+    QTest::newRow("one dash") << QStringList{"-show"} << A::Usage << C::None << none << false
+                              << QStringLiteral("unknown option '-show'");
+    QTest::newRow("--list=x") << QStringList{"--list=x"} << A::Usage << C::None << none << false
+                              << QStringLiteral("unknown option '--list=x'");
+    QTest::newRow("--yes=1") << QStringList{"--import", "f", "--yes=1"} << A::Usage << C::None << none << false
+                             << QStringLiteral("unknown option '--yes=1'");
+}
+
+void tst_Options::commands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(StartOptions::Action, action);
+    QFETCH(StartOptions::Command, command);
+    QFETCH(QString, value);
+    QFETCH(bool, yes);
+    QFETCH(QString, problem);
+
+    const StartOptions::Decision d = parseList(arguments);
+    QCOMPARE(int(d.action), int(action));
+    QCOMPARE(int(d.command), int(command));
+    QCOMPARE(QString::fromStdString(d.value), value);
+    QCOMPARE(d.yes, yes);
+    QCOMPARE(QString::fromStdString(d.problem), problem);
+    if (action == StartOptions::Action::Usage) {
+        const QString text = QString::fromStdString(StartOptions::usageText(d.problem));
+        QVERIFY2(text.startsWith(QStringLiteral("notavo: ") + problem + QLatin1Char('\n')), qPrintable(text));
+    }
+}
+
+// Every command the parser takes is in --help, in the usage line and in the
+// README's section on the command line, and nothing else is named there.
+void tst_Options::helpNamesEveryCommand()
+{
+    const QStringList commands{"--show",     "--hide", "--toggle",      "--next",        "--previous",
+                               "--add TEXT", "--list", "--export FILE", "--import FILE", "--yes"};
+    for (const QString &c : commands)
+        QCOMPARE(int(parseList(c.split(QLatin1Char(' '))
+                               << (c == QLatin1String("--yes") ? QStringList{"--import", "f"} : QStringList{}))
+                         .action),
+                 int(StartOptions::Action::Command));
+
+    const QString help = QString::fromStdString(StartOptions::helpText());
+    const QString usage = QString::fromStdString(StartOptions::usageText("x"));
+    QFile readme(QStringLiteral(NOTAVO_DATA_DIR "/../README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype from = text.indexOf(QStringLiteral("## From the command line and shortcuts"));
+    QVERIFY2(from >= 0, "README has no section \"From the command line and shortcuts\"");
+    // Up to its first subsection: the commands table and what follows it.
+    const qsizetype to = text.indexOf(QStringLiteral("\n#"), from + 1);
+    const QString section = text.mid(from, to < 0 ? -1 : to - from);
+
+    const QRegularExpression option(QStringLiteral("--[a-z]+"));
+    const auto named = [&](const QString &in) {
+        QStringList found;
+        for (const QRegularExpressionMatch &m : option.globalMatch(in))
+            found << m.captured();
+        found.removeDuplicates();
+        found.removeAll(QStringLiteral("--help"));
+        found.removeAll(QStringLiteral("--version"));
+        found.sort();
+        return found;
+    };
+    QStringList expected;
+    for (const QString &c : commands)
+        expected << c.section(QLatin1Char(' '), 0, 0);
+    expected.sort();
+    QCOMPARE(named(help), expected);
+    QCOMPARE(named(section), expected);
+    // With their values named alike.
+    for (const QString &c : commands) {
+        QVERIFY2(help.contains(c), qPrintable(c));
+        QVERIFY2(usage.contains(c), qPrintable(c));
+        QVERIFY2(section.contains(c), qPrintable(c));
+    }
 }
 
 void tst_Options::platformChoice_data()

@@ -1,0 +1,68 @@
+#include "app/StoreFollower.h"
+
+#include "app/MessageList.h"
+#include "note/frmMain.h"
+#include "settings/SettingsStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+namespace {
+
+// A writer's burst (a temporary file, a rename, a lock file) settles into one
+// reading; a hand edit that truncates and then writes is read once complete.
+constexpr int SettleMs = 100;
+
+class Follower : public QObject
+{
+public:
+    Follower(frmMain &note, const QString &file) : m_note(note), m_file(QFileInfo(file).absoluteFilePath())
+    {
+        // Writers replace the file by renaming a new one over it, which ends
+        // a watch on the file itself: the folder sees every such change.
+        const QString folder = QFileInfo(m_file).absolutePath();
+        QDir().mkpath(folder);
+        m_watch.addPath(folder);
+        watchFile();
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(SettleMs);
+        connect(&m_watch, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
+        connect(&m_watch, &QFileSystemWatcher::fileChanged, &m_settle, qOverload<>(&QTimer::start));
+        connect(&m_settle, &QTimer::timeout, this, &Follower::reread);
+    }
+
+private:
+    void watchFile()
+    {
+        if (!m_watch.files().contains(m_file) && QFileInfo::exists(m_file))
+            m_watch.addPath(m_file);
+    }
+
+    void reread()
+    {
+        watchFile();
+        MessageList::rereadStore();
+        m_note.followStore();
+    }
+
+    frmMain &m_note;
+    QString m_file;
+    QFileSystemWatcher m_watch;
+    QTimer m_settle;
+};
+
+} // namespace
+
+namespace StoreFollower {
+
+std::unique_ptr<QObject> start(frmMain &note)
+{
+    const QString file = SettingsStore::fileName();
+    if (file.isEmpty())
+        return nullptr;
+    return std::make_unique<Follower>(note, file);
+}
+
+} // namespace StoreFollower

@@ -1,0 +1,57 @@
+// The note's commands for callers outside the window: what the tray icon, the
+// minimise spot and the arrows do, and following the store when another
+// program changed it.
+#include "note/frmMain.h"
+
+#include "platform/TrayIcon.h"
+#include "settings/SettingsStore.h"
+#include "settings/StoredNumber.h"
+
+void frmMain::restoreFromTray()
+{
+    UCTrayIcon1_Restore();
+}
+
+bool frmMain::hideToTray()
+{
+    if (!TrayIcon::isAvailable())
+        return false;
+    minimiseToTray();
+    return true;
+}
+
+void frmMain::showNextMessage()
+{
+    btnMoveDown_Click();
+}
+
+void frmMain::showPreviousMessage()
+{
+    btnMoveUp_Click();
+}
+
+bool frmMain::isShownOnScreen() const
+{
+    return isVisible() && !(windowState() & Qt::WindowMinimized);
+}
+
+bool frmMain::followStore()
+{
+    const auto shown = Messages;
+    const qint32 shownCount = MessageCount;
+    const qint32 shownIndex = MessageIndex;
+
+    MessageIndex = StoredNumber::toInt32(
+                       SettingsStore::Get(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("1")))
+                       .value_or(1);
+    LoadMessages();
+    bool same = MessageIndex == shownIndex && MessageCount == shownCount;
+    for (qint32 i = 1; same && i <= MessageCount; ++i)
+        same = Messages[i] == shown[i];
+    // Showing writes the number back, which would wake whoever follows the
+    // file again: only when something changed.
+    if (same)
+        return false;
+    ShowMessage();
+    return true;
+}

@@ -1,0 +1,422 @@
+"""The note reached from outside: the command line, the session bus, and
+another program writing its settings file. Each test runs its own session bus
+(dbus-daemon) and hands it to the note through DBUS_SESSION_BUS_ADDRESS."""
+
+import os
+import subprocess
+import tempfile
+import time
+
+import harness as h
+import checks
+
+SERVICE = "io.notavo.Notavo"
+PATH = "/io/notavo/Notavo"
+IFACE = "io.notavo.Notavo"
+
+# Messages that a careless writer or reader would change: non-ASCII text,
+# commas (a list to the INI reader), leading and trailing blanks, quotes,
+# backslashes, a comment sign, an equals sign.
+AWKWARD = ["  two leading spaces", "milk, bread, eggs", "caf\u00e9 \u2615 \u2014 \u00fcber \u65e5\u672c",
+           "\"quoted\" and \\backslash\\", "; not a comment", "a=b", "trailing blank "]
+
+
+# The count line, and the message area short of its last column and row, where
+# the arrow button and the Edit button overlap it (their look follows the
+# focus and the pointer, not the message).
+AREAS = {
+    "labMessageCount": h.CONTROLS["labMessageCount"],
+    "labMessage": (h.MESSAGE_AREA[0], h.MESSAGE_AREA[1], h.MESSAGE_AREA[2] - 1, h.MESSAGE_AREA[3] - 1),
+}
+
+
+def ini_value(text):
+    """text as the settings file holds it: quoted where the INI reader would
+    otherwise take it apart (a comma makes a list, a semicolon a comment)."""
+    if any(c in text for c in ',;"\\=') or text != text.strip():
+        return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
+    return text
+
+
+def stored_list(messages, index=1):
+    values = {"Count": str(len(messages))}
+    values.update({str(i + 1): ini_value(text) for i, text in enumerate(messages)})
+    return {"State": {"MessageIndex": str(index)}, "Messages": values}
+
+
+class BusHelpers:
+    """Talking to the note on the test's own bus."""
+
+    def gdbus(self, profile, bus, *args, check=True):
+        env = profile.env(self.desktop, DBUS_SESSION_BUS_ADDRESS=bus.address)
+        done = subprocess.run(["gdbus"] + list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=20)
+        out, err = done.stdout.decode(), done.stderr.decode()
+        if check and done.returncode != 0:
+            raise AssertionError("gdbus %s failed: %s" % (" ".join(args), err))
+        return done.returncode, out.strip(), err.strip()
+
+    def call(self, profile, bus, method, *args, check=True):
+        return self.gdbus(profile, bus, "call", "--session", "--dest", SERVICE, "--object-path", PATH, "--method",
+                          "%s.%s" % (IFACE, method), *args, check=check)
+
+    def start_on_bus(self, profile, bus):
+        """Starts the note on the bus and waits until it answers there."""
+        note = self.start_note(profile, DBUS_SESSION_BUS_ADDRESS=bus.address)
+        note.window()
+
+        def owned():
+            if not note.running():
+                raise AssertionError("notavo ended:\n" + note.output())
+            _, out, _ = self.gdbus(profile, bus, "call", "--session", "--dest", "org.freedesktop.DBus",
+                                   "--object-path", "/org/freedesktop/DBus", "--method",
+                                   "org.freedesktop.DBus.NameHasOwner", SERVICE)
+            return out == "(true,)"
+        h.poll(owned, 10, message="the note on the session bus")
+        return note
+
+
+class RemoteTest(BusHelpers, h.E2ETestCase):
+
+    def looks(self, note):
+        """The count line and the message area of the note as on screen."""
+        shot, geometry = note.shot()
+        return {name: shot.crop(*checks.screen_rect(geometry, area)).data for name, area in AREAS.items()}
+
+    def reference(self, settings):
+        """How a note started on these settings shows its count line and
+        message, once its credit picture has gone; that note is ended again."""
+        profile = self.profile()
+        profile.write_settings(settings)
+        note = self.start_note(profile)
+        window = note.window()
+        checks.wait_credit_gone(self, note)
+        look = self.looks(note)
+        note.stop()
+        h.poll(lambda: not self.desktop.search("--all", "--onlyvisible", "--name", "^Notavo$")
+               or not self.desktop.is_viewable(window), 5, message="the reference note going")
+        return look
+
+    def wait_look(self, note, wanted, parts, timeout, what):
+        def shows():
+            now = self.looks(note)
+            shows.last = {}
+            for part in parts:
+                width = AREAS[part][2]
+                wrong = [(i // 3 % width, i // 3 // width) for i in range(0, len(now[part]), 3)
+                         if now[part][i:i + 3] != wanted[part][i:i + 3]]
+                if wrong:
+                    shows.last[part] = "%d pixels differ, first at %r" % (len(wrong), wrong[:5])
+            return not shows.last
+        shows.last = None
+        h.poll(shows, timeout, interval=0.05, message=what)
+
+    def text_file(self, profile, name, lines):
+        path = os.path.join(profile.root, name)
+        with open(path, "wb") as f:
+            f.write("".join(line + "\n" for line in lines).encode("utf-8"))
+        return path
+
+    # --- the command line ----------------------------------------------------
+
+    def test_add_while_the_note_runs_shows_it_and_stores_it(self):
+        text = "Call Ana, then Jos\u00e9"
+        wanted = self.reference(stored_list(["first", "second", text], index=3))
+        profile = self.profile()
+        profile.write_settings(stored_list(["first", "second"]))
+        bus = self.session_bus(profile)
+        note = self.start_on_bus(profile, bus)
+        checks.wait_credit_gone(self, note)
+        self.assertNotEqual(self.looks(note), wanted)
+
+        done = self.command(profile, "--add", text, bus=bus)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, "", ""))
+        self.wait_look(note, wanted, ("labMessageCount", "labMessage"), 5, "the note showing the new message")
+        self.assertEqual(profile.value("Messages", "Count"), "3")
+        self.assertEqual(profile.value("State", "MessageIndex"), "3")
+        # The file holds it, as the store reads it with no note running.
+        note.stop()
+        listed = self.command(profile, "--list", bus=bus)
+        self.assertEqual(listed.stdout, "first\nsecond\n%s\n" % text)
+
+    def test_list_export_and_import_round_trip(self):
+        for running in (True, False):
+            with self.subTest(note_running=running):
+                profile = self.profile()
+                profile.write_settings(stored_list(["old one", "old two"]))
+                bus = self.session_bus(profile)
+                note = self.start_on_bus(profile, bus) if running else None
+                source = self.text_file(profile, "in.txt", AWKWARD)
+
+                # Without --yes the terminal is asked; "n" keeps the list.
+                refused = self.command(profile, "--import", source, bus=bus, stdin=b"n\n")
+                self.assertEqual(refused.returncode, 1, refused.stderr)
+                self.assertIn("Replace the 2 stored messages with the %d of" % len(AWKWARD), refused.stderr)
+                self.assertEqual(self.command(profile, "--list", bus=bus).stdout, "old one\nold two\n")
+
+                accepted = self.command(profile, "--import", source, bus=bus, stdin=b"y\n")
+                self.assertEqual(accepted.returncode, 0, accepted.stderr)
+                listed = self.command(profile, "--list", bus=bus)
+                self.assertEqual((listed.returncode, listed.stdout), (0, "".join(m + "\n" for m in AWKWARD)))
+
+                out = os.path.join(profile.root, "out.txt")
+                exported = self.command(profile, "--export", out, bus=bus)
+                self.assertEqual(exported.returncode, 0, exported.stderr)
+                with open(source, "rb") as a, open(out, "rb") as b:
+                    self.assertEqual(b.read(), a.read())
+
+                # --yes answers for the terminal; the exported file comes back whole.
+                self.assertEqual(self.command(profile, "--import", self.text_file(profile, "short.txt", ["x"]),
+                                              "--yes", bus=bus).returncode, 0)
+                self.assertEqual(self.command(profile, "--import", out, "--yes", bus=bus).returncode, 0)
+                self.assertEqual(self.command(profile, "--list", bus=bus).stdout, "".join(m + "\n" for m in AWKWARD))
+                if note:
+                    self.assertTrue(note.running())
+                    note.stop()
+
+    def test_import_refuses_what_is_not_a_list_and_keeps_the_old_one(self):
+        profile = self.profile()
+        profile.write_settings(stored_list(["kept"]))
+        bad = {
+            "not UTF-8": b"caf\xe9\n",
+            "101 messages": "".join("m%d\n" % i for i in range(101)).encode(),
+            "missing": None,
+        }
+        for name, content in bad.items():
+            with self.subTest(name):
+                path = os.path.join(profile.root, name)
+                if content is not None:
+                    with open(path, "wb") as f:
+                        f.write(content)
+                done = self.command(profile, "--import", path, "--yes")
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
+                self.assertTrue(done.stderr.startswith("notavo: "), done.stderr)
+                self.assertEqual(self.command(profile, "--list").stdout, "kept\n")
+
+    def test_toggle_twice_hides_and_shows_the_note(self):
+        profile = self.profile()
+        bus = self.session_bus(profile)
+        note = self.start_on_bus(profile, bus)
+        window = note.window()
+        place = note.settled_geometry()
+        h.poll(lambda: profile.value("State", "Window") == "0", 5, message='"Window" 0 in the store')
+
+        self.assertEqual(self.command(profile, "--toggle", bus=bus).returncode, 0)
+        h.poll(lambda: not self.desktop.is_viewable(window), 5, message="the note hiding")
+        h.poll(lambda: profile.value("State", "Window") == "1", 5, message='"Window" 1 in the store')
+
+        self.assertEqual(self.command(profile, "--toggle", bus=bus).returncode, 0)
+        h.poll(lambda: self.desktop.is_viewable(window), 5, message="the note coming back")
+        self.assertEqual(note.settled_geometry(), place)
+        h.poll(lambda: profile.value("State", "Window") == "0", 5, message='"Window" 0 in the store')
+        self.assertEqual(len(self.desktop.search("--all", "--onlyvisible", "--name", "^Notavo$")), 1,
+                         "a second note came up")
+
+    def test_commands_with_no_note_running(self):
+        profile = self.profile()
+        bus = self.session_bus(profile)
+        for args in (["--hide"], ["--next"], ["--previous"]):
+            done = self.command(profile, *args, bus=bus)
+            self.assertEqual(done.returncode, 1, args)
+            self.assertEqual(done.stderr, "notavo: no note answers on the session bus; is it running?\n")
+        self.assertEqual(self.command(profile, "--list", bus=bus).stdout, "")
+        self.assertFalse(os.path.exists(profile.settings_path), "a question wrote the settings")
+
+    def test_add_with_no_note_running_shows_at_the_next_start(self):
+        wanted = self.reference(stored_list(["first", "second", ", new one"], index=3))
+        profile = self.profile()
+        profile.write_settings(stored_list(["first", "second"]))
+        bus = self.session_bus(profile)
+
+        done = self.command(profile, "--add", ", new one", bus=bus)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        self.assertEqual(profile.value("Messages", "Count"), "3")
+        self.assertEqual(self.command(profile, "--list", bus=bus).stdout, "first\nsecond\n, new one\n")
+
+        note = self.start_on_bus(profile, bus)
+        checks.wait_credit_gone(self, note)
+        self.wait_look(note, wanted, ("labMessageCount", "labMessage"), 3, "the note showing the added message")
+
+    def test_show_and_toggle_start_the_note_when_none_runs(self):
+        # The second press: --show keeps the one note on screen, --toggle hides it.
+        for command, shown_after in (("--show", 1), ("--toggle", 0)):
+            with self.subTest(command):
+                profile = self.profile()
+                bus = self.session_bus(profile)
+                note = self.start_note(profile, args=[command], DBUS_SESSION_BUS_ADDRESS=bus.address)
+                self.assertEqual(note.geometry().w, h.NOTE_W)
+                # The note it became answers on the bus: the next press of the key reaches it.
+                h.poll(lambda: self.call(profile, bus, "Messages", check=False)[0] == 0, 10,
+                       message="the started note on the bus")
+                self.assertEqual(self.command(profile, command, bus=bus).returncode, 0)
+                self.assertTrue(note.running())
+                h.poll(lambda: len(self.desktop.search("--all", "--onlyvisible", "--name", "^Notavo$")) == shown_after,
+                       5, message="%d note on screen" % shown_after)
+                note.stop()
+
+    def test_add_past_100_is_refused(self):
+        profile = self.profile()
+        full = ["message %d" % i for i in range(1, 101)]
+        profile.write_settings(stored_list(full))
+        bus = self.session_bus(profile)
+        before = profile.snapshot()
+        full_line = "notavo: The note holds at most 100 messages. Remove one before adding another.\n"
+
+        done = self.command(profile, "--add", "one more", bus=bus)
+        self.assertEqual((done.returncode, done.stderr), (1, full_line))
+        self.assertEqual(profile.snapshot(), before)
+
+        self.start_on_bus(profile, bus)
+        status, _, err = self.call(profile, bus, "AddMessage", "one more", check=False)
+        self.assertNotEqual(status, 0)
+        self.assertIn("io.notavo.Notavo.Error.ListFull", err)
+        self.assertIn("The note holds at most 100 messages", err)
+        done = self.command(profile, "--add", "one more", bus=bus)
+        self.assertEqual((done.returncode, done.stderr), (1, full_line))
+        self.assertEqual(profile.value("Messages", "Count"), "100")
+        self.assertIsNone(profile.value("Messages", "101"))
+
+    # --- the session bus -----------------------------------------------------
+
+    def test_each_method_over_the_bus(self):
+        profile = self.profile()
+        profile.write_settings(stored_list(["a", "b"]))
+        bus = self.session_bus(profile)
+        note = self.start_on_bus(profile, bus)
+        window = note.window()
+
+        _, xml, _ = self.gdbus(profile, bus, "introspect", "--session", "--dest", SERVICE, "--object-path", PATH)
+        for member in ("Show", "Hide", "Toggle", "Next", "Previous", "AddMessage", "Messages", "Changed"):
+            self.assertIn(member, xml)
+
+        monitor_log = os.path.join(profile.root, "monitor.log")
+        monitor = h.spawn(["gdbus", "monitor", "--session", "--dest", SERVICE],
+                          env=profile.env(self.desktop, DBUS_SESSION_BUS_ADDRESS=bus.address), log=monitor_log)
+        self.addCleanup(h.stop, monitor)
+        time.sleep(0.5)  # the monitor subscribing
+
+        def stored_index():
+            return profile.value("State", "MessageIndex")
+
+        def hidden():
+            return not self.desktop.is_viewable(window)
+
+        def shown():
+            return self.desktop.is_viewable(window)
+
+        steps = [
+            # method, arguments, reply, what then holds
+            ("Next", [], "()", lambda: stored_index() == "2"),
+            ("Previous", [], "()", lambda: stored_index() == "1"),
+            ("AddMessage", ["c, with comma"], "(3,)", lambda: profile.value("Messages", "3") is not None),
+            ("Messages", [], "(['a', 'b', 'c, with comma'],)", lambda: True),
+            ("Hide", [], "(true, '')", hidden),
+            ("Show", [], "()", shown),
+            ("Toggle", [], "(false, '')", hidden),
+            ("Toggle", [], "(true, '')", shown),
+        ]
+        done = []
+        for method, args, reply, then in steps:
+            _, out, _ = self.call(profile, bus, method, *args)
+            self.assertEqual(out, reply, method)
+            h.poll(then, 5, message="the effect of %s%r" % (method, tuple(args)) + " after %r" % (done,))
+            done.append(method)
+            # The window manager minimises and maps the window on its own
+            # time; the next step starts from a window at rest.
+            time.sleep(0.3)
+
+        for refused, name in (("", "InvalidMessage"), ("two\nlines", "InvalidMessage")):
+            status, _, err = self.call(profile, bus, "AddMessage", refused, check=False)
+            self.assertNotEqual(status, 0)
+            self.assertIn("io.notavo.Notavo.Error." + name, err)
+
+        def signals():
+            with open(monitor_log, errors="replace") as f:
+                signals.last = f.read()
+            return "Changed (2, 2)" in signals.last and "Changed (3, 3)" in signals.last
+        signals.last = None
+        h.poll(signals, 5, message="the Changed signals")
+        self.assertEqual(profile.value("Messages", "Count"), "3")
+
+    def test_plain_second_start_shows_the_box_and_tells_the_note_nothing(self):
+        profile = self.profile()
+        bus = self.session_bus(profile)
+        first = self.start_on_bus(profile, bus)
+        window = first.window()
+        h.poll(lambda: profile.value("State", "Window") == "0", 5, message="the first copy storing its state")
+        place = first.geometry()
+        before = profile.snapshot()
+
+        second = self.start_note(profile, DBUS_SESSION_BUS_ADDRESS=bus.address)
+        box = h.poll(lambda: second.windows(), 15, message="a box of the second copy")[0]
+        self.assertEqual(self.desktop.window_name(box), "Notavo")
+        self.assertNotEqual(self.desktop.geometry(box)[2:], (h.NOTE_W, h.NOTE_H))
+        self.desktop.activate(box)
+        self.desktop.key("Return")
+        self.assertEqual(second.wait_exit(10), 0)
+
+        self.assertEqual(profile.snapshot(), before, "the second copy changed the settings")
+        self.assertTrue(self.desktop.is_viewable(window))
+        self.assertEqual(first.geometry(), place)
+        # The first copy still answers, and is still the only one on the bus.
+        self.assertEqual(self.call(profile, bus, "Messages")[1], "(@as [],)")
+
+    # --- following the settings file -----------------------------------------
+
+    def test_the_note_follows_its_file_changed_by_another_program(self):
+        new_list = stored_list(["one", "two", "three"], index=2)
+
+        def rename_over(path, text):
+            # As sync tools and careful editors write: a new file renamed over.
+            fd, temporary = tempfile.mkstemp(dir=os.path.dirname(path))
+            with os.fdopen(fd, "w", encoding="utf-8") as f:
+                f.write(text)
+            os.rename(temporary, path)
+
+        def rewrite_in_place(path, text):
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+
+        wanted = self.reference(new_list)
+        for writer in (rename_over, rewrite_in_place):
+            with self.subTest(writer.__name__):
+                profile = self.profile()
+                profile.write_settings(stored_list(["one", "two"]))
+                note = self.start_note(profile)
+                note.window()
+                h.poll(lambda: profile.value("State", "Window") == "0", 5, message="the note storing its state")
+                self.assertNotEqual(self.looks(note)["labMessageCount"], wanted["labMessageCount"])
+
+                text = "".join("[%s]\n%s\n" % (section, "".join("%s=%s\n" % kv for kv in values.items()))
+                               for section, values in new_list.items())
+                written = time.monotonic()
+                writer(profile.settings_path, text)
+                self.wait_look(note, wanted, ("labMessageCount",), 1.0 - (time.monotonic() - written),
+                               "the note showing the new count line within a second")
+                checks.wait_credit_gone(self, note)
+                self.wait_look(note, wanted, ("labMessage",), 2, "the note showing message 2")
+                note.stop()
+
+
+class RemoteWithoutTrayTest(BusHelpers, h.E2ETestCase):
+    tray = False
+
+    def test_hide_without_a_tray_leaves_the_note_and_says_so(self):
+        profile = self.profile()
+        bus = self.session_bus(profile)
+        note = self.start_on_bus(profile, bus)
+        window = note.window()
+
+        done = self.command(profile, "--hide", bus=bus)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr, "notavo: The desktop has no notification area to bring the note back "
+                                      "from, so the note stays on screen.\n")
+        _, out, _ = self.call(profile, bus, "Hide")
+        self.assertTrue(out.startswith("(false, 'The desktop has no notification area"), out)
+        time.sleep(0.3)
+        self.assertTrue(self.desktop.is_viewable(window))
+
+
+if __name__ == "__main__":
+    h.main()
