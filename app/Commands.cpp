@@ -5,6 +5,7 @@
 #include "fileio/AtomicFile.h"
 #include "fileio/RegularFile.h"
 #include "platform/SingleInstance.h"
+#include "settings/SettingsStore.h"
 
 #include <QStringDecoder>
 
