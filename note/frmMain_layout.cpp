@@ -369,6 +369,7 @@ void frmMain::paintEvent(QPaintEvent *)
     if (!m_layer.isNull())
         painter.drawImage(0, 0, m_layer);
     if (m_sinkFocusShown) {
+        painter.resetTransform(); // the frame is placed in the window, not on the picture
         // Picture1 lies where the outline cuts the window away: its focus
         // shows as a dotted frame around the count line and the message.
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
