@@ -357,7 +357,9 @@ void frmMain::resizeEvent(QResizeEvent *event)
 void frmMain::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    // A hidden note is in the tray whatever the window manager reports for
+    // it later (it may answer the minimise after the window is gone).
+    if (event->type() == QEvent::WindowStateChange && isVisible())
         storeWindowState();
 }
 

@@ -101,6 +101,7 @@ void frmMain::minimiseToTray()
         return;
     setWindowState(windowState() | Qt::WindowMinimized);
     hide();
+    storeWindowState();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

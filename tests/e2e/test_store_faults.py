@@ -102,7 +102,8 @@ class StoreFaultsTest(h.E2ETestCase):
         editor = self.open_editor(note)
         self.add_message(note, editor, "vier")
         self.expect_save_refused(note, editor, profile, before)
-        self.assertEqual(sorted(os.listdir(os.path.dirname(profile.settings_path))), ["Notavo.conf"])
+        self.assertEqual(sorted(os.listdir(os.path.dirname(profile.settings_path))),
+                         ["Notavo.conf", "Notavo.conf.instance"])
 
         os.remove(filler)
         self.expect_saved(note, editor, profile, dict(OLD, Count="4", **{"4": "vier"}))
@@ -167,6 +168,7 @@ class StoreFaultsTest(h.E2ETestCase):
                     if name == "Notavo.conf":
                         # Told once, in a box, that the settings cannot be kept there.
                         box = note.box_titled("Notavo")
+                        self.desktop.activate(box)
                         self.desktop.key("Return")
                         h.poll(lambda: not self.desktop.is_viewable(box), 10, message="the notice closing")
                     else:
