@@ -667,8 +667,11 @@ class Desktop:
 
     def tray_panel(self):
         """The place and size of trayer's panel on the screen."""
-        panels = self.search("--onlyvisible", "--class", "trayer")
-        if not panels:
+        # A busy X server may answer a search without it for a moment.
+        try:
+            panels = poll(lambda: self.search("--onlyvisible", "--class", "trayer"), 5, interval=0.1,
+                          message="trayer's panel on screen")
+        except Timeout:
             raise AssertionError("trayer's panel is not on screen")
         return self.geometry(panels[0])
 
