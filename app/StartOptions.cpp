@@ -105,13 +105,4 @@ std::string usageText(const std::string &badOption)
            "Usage: notavo [-h | --help] [-v | --version]\n";
 }
 
-void preferX11OnWayland()
-{
-    // Qt treats an empty QT_QPA_PLATFORM as unset, and so do we.
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    if (qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
 } // namespace StartOptions
