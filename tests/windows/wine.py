@@ -65,6 +65,28 @@ def missing():
     return None
 
 
+def group_pids(leader):
+    """The processes of a process group."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[2]) == leader:  # pgrp
+                pids.append(int(entry))
+    return pids
+
+
+def search_group(desktop, leader, *criteria):
+    found = []
+    for pid in group_pids(leader):
+        found += [w for w in desktop.search("--pid", str(pid), *criteria) if w not in found]
+    return found
+
+
 class WinePrefix:
     """A fresh Wine prefix with its server running, on a desktop's display
     (or none)."""
@@ -84,16 +106,21 @@ class WinePrefix:
         # The prefix folder must exist before the server starts; the server
         # stays for the whole class, so each program finds it warm.
         os.makedirs(env["WINEPREFIX"])
-        subprocess.run([WINESERVER, "-p"], env=env, check=True, timeout=30)
+        subprocess.run([WINESERVER, "-p"], env=env, check=True, timeout=30, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
         done = self.run("wineboot", "--init", timeout=240, check=False)
         if done.returncode != 0:
             raise RuntimeError("wineboot --init failed (%d): %s" % (done.returncode, done.stdout[-2000:]))
 
     def run(self, *args, timeout=60, check=True, cwd=None):
         """Runs a Windows program to its end; returns the CompletedProcess (text)."""
-        done = subprocess.run([WINE] + [str(a) for a in args], env=self.env, cwd=cwd, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
-        done.stdout = done.stdout.decode(errors="replace")
+        # Output through a file, not a pipe: services the program starts keep
+        # its handles open long after it ends.
+        with tempfile.TemporaryFile(dir=self.path) as out:
+            done = subprocess.run([WINE] + [str(a) for a in args], env=self.env, cwd=cwd, stdin=subprocess.DEVNULL,
+                                  stdout=out, stderr=subprocess.STDOUT, timeout=timeout)
+            out.seek(0)
+            done.stdout = out.read().decode(errors="replace")
         if check and done.returncode != 0:
             raise RuntimeError("wine %s failed (%d): %s" % (" ".join(map(str, args)), done.returncode, done.stdout))
         return done
@@ -169,13 +196,39 @@ class WineNote(h.Note):
         self.log = os.path.join(profile.root, "%s-%d.log" % (program, time.monotonic_ns()))
         self.started = time.monotonic()
         target = windows_folder + "\\" + program if windows_folder else os.path.join(folder, program)
-        # The Windows process runs in the loader's own Unix process, so the
-        # windows it maps carry this pid.
         self.proc = h.spawn([WINE, target] + list(args), env=profile.prefix.env, cwd=folder, log=self.log)
         self._window = None
 
+    def search(self, *criteria):
+        """Windows of this run matching an xdotool search. Wine may start the
+        Windows process as a child of the one started here; either way it
+        stays in that process's group."""
+        return search_group(self.desktop, self.pid, *criteria)
+
+    def windows(self):
+        return self.search("--all", "--onlyvisible", "--name", ".*")
+
     def window(self, timeout=START_TIMEOUT):
-        return super().window(timeout)
+        if self._window is None:
+            def found():
+                if not self.running():
+                    raise AssertionError("notavo.exe ended (status %s) before its window showed:\n%s"
+                                         % (self.proc.returncode, self.output()))
+                ids = self.search("--all", "--onlyvisible", "--name", "^Notavo$")
+                return ids[0] if ids else None
+            self._window = h.poll(found, timeout, message="the note window of notavo.exe")
+        return self._window
+
+    def window_titled(self, title, timeout=10, exclude=()):
+        def found():
+            if not self.running():
+                raise AssertionError("the program ended (status %s) before a window %r showed:\n%s"
+                                     % (self.proc.returncode, title, self.output()))
+            for window in self.search("--all", "--onlyvisible", "--name", "^%s$" % h.ere_escape(title)):
+                if window not in exclude and self.desktop.window_name(window) == title:
+                    return window
+            return None
+        return h.poll(found, timeout, message="a window titled %r" % title)
 
     def wait_exit(self, timeout=30):
         return super().wait_exit(timeout)
@@ -227,7 +280,13 @@ class WineTestCase(h.E2ETestCase):
         return run.proc
 
     def program_window(self, proc, title, timeout=START_TIMEOUT):
-        return super().program_window(proc, title, timeout)
+        def found():
+            if proc.poll() is not None:
+                raise AssertionError("%s ended (status %s) before its window %r showed"
+                                     % (proc.args[1], proc.returncode, title))
+            ids = search_group(self.desktop, proc.pid, "--all", "--onlyvisible", "--name", "^%s$" % h.ere_escape(title))
+            return ids[0] if ids else None
+        return h.poll(found, timeout, message="the window %r" % title)
 
 
 def start_menu(prefix):
