@@ -318,7 +318,8 @@ def read_shortcut(path):
             size = count * 2 if unicode else count
             raw = data[pos:pos + size]
             pos += size
-            strings[name] = raw.decode("utf-16-le" if unicode else "latin-1")
+            # Some writers count the terminating NUL too.
+            strings[name] = raw.decode("utf-16-le" if unicode else "latin-1").rstrip("\0")
     return strings
 
 
