@@ -190,13 +190,4 @@ std::string usageText(const std::string &problem)
            "              --add TEXT | --list | --export FILE | --import FILE [--yes]]\n";
 }
 
-void preferX11OnWayland()
-{
-    // Qt treats an empty QT_QPA_PLATFORM as unset, and so do we.
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    if (qgetenv("XDG_SESSION_TYPE") == "wayland" || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
 } // namespace StartOptions

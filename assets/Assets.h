@@ -13,11 +13,11 @@ namespace Assets {
 
 QPixmap pixmap(const QString &name, qreal devicePixelRatio = 1.0);
 
-// Decodes a PNG held in memory with libpng alone, into what Qt's own reader
-// gives (RGB32 for an opaque picture, ARGB32 for one with alpha); a null image
-// for anything else. Every picture here is read this way. It touches no
-// toolkit state (no image plugins), so it may run on any thread at any time,
-// even before the application object exists.
+// Decodes a PNG held in memory into RGB32 for an opaque picture, ARGB32 for
+// one with alpha; a null image for anything else. Every picture here is read
+// this way. It touches no toolkit state (no image plugins: libpng alone on
+// Linux, the toolkit's built-in reader on Windows), so it may run on any
+// thread at any time, even before the application object exists.
 QImage decodePng(const QByteArray &png);
 
 // Starts decoding these pictures ("note.png", "icons/notavo-16.png") on a

@@ -4,8 +4,8 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
-// The settings live in the registry here, and the local application data
-// folder belongs to the user alone.
+// The settings live in the registry here, one store per user, and the local
+// application-data folder belongs to the user alone.
 struct SingleInstance::Lock
 {
     std::unique_ptr<QLockFile> file;
@@ -16,9 +16,11 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire(const QString &)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
+    folder += QStringLiteral("/Notavo");
+    QDir().mkpath(folder);
     auto lock = std::make_unique<Lock>();
     lock->file = std::make_unique<QLockFile>(folder + QStringLiteral("/notavo.lock"));
     if (!lock->file->tryLock(0))

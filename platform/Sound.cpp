@@ -1,6 +1,6 @@
 #include "platform/Sound.h"
 
-#include "platform/PulseSound.h"
+#include "platform/SystemSound.h"
 
 namespace Sound {
 
@@ -13,7 +13,7 @@ void play(const QString &fileName)
     if (s_player)
         s_player->play(fileName);
     else
-        PulseSound::instance().play(fileName);
+        systemSoundPlayer().play(fileName);
 }
 
 void setPlayer(SoundPlayer *player) { s_player = player; }
