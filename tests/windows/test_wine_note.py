@@ -41,9 +41,9 @@ class NoteUnderWine(wine.WineTestCase):
         self.assertTrue(corners, "no menuskin.dat in the Windows program folder")
         note = self.start_note()
         note.window()
-        g = note.wait_geometry((h.SCREEN_W - h.NOTE_W, h.TOP_LIMIT), timeout=10)
-        self.assertEqual(tuple(g), (h.SCREEN_W - h.NOTE_W, h.TOP_LIMIT, h.NOTE_W, h.NOTE_H),
-                         "the note is not at the top right, 30 pixels above the screen")
+        g = note.wait_geometry((h.SCREEN_W - h.WINDOW_W, h.TOP_LIMIT), timeout=10)
+        self.assertEqual(tuple(g), (h.SCREEN_W - h.WINDOW_W, h.TOP_LIMIT, h.WINDOW_W, h.WINDOW_H),
+                         "the note is not at the top right with its sheet at the screen's top edge")
 
         sheet = checks.sheet_points(g, corners)
         holes = checks.hole_points(g, corners)
@@ -141,7 +141,7 @@ class NoteUnderWine(wine.WineTestCase):
         windows = second.windows()
         self.assertEqual(len(windows), 1, "the second copy shows more than its box: %r" % windows)
         shown = self.desktop.geometry(windows[0])
-        self.assertNotEqual((shown.w, shown.h), (h.NOTE_W, h.NOTE_H), "the second copy shows a note")
+        self.assertNotEqual((shown.w, shown.h), (h.WINDOW_W, h.WINDOW_H), "the second copy shows a note")
         self.assertEqual(self.desktop.window_name(windows[0]), "Notavo")
 
         self.desktop.activate(windows[0], timeout=10)
