@@ -1,7 +1,7 @@
 #include "app/StoreFollower.h"
 
-#include "app/MessageList.h"
 #include "note/frmMain.h"
+#include "settings/MessageList.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/MessageList.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
@@ -84,7 +86,6 @@ public:
     void setClock(std::function<double()> clock);
     void setExitHandler(std::function<void()> exitHandler);
 
-    static constexpr int MaxMessages = 100;
     static constexpr int SplashSeconds = 3;
     static constexpr double TwipsPerPixel = 15.0;
 
@@ -104,7 +105,7 @@ public:
     // Members named as the rest of the program knows them.
     clsHotSpots *hotspots = nullptr;
     std::unique_ptr<clsVorm> WindowShape;
-    std::array<QString, MaxMessages + 1> Messages;
+    std::array<QString, MessageList::MaxMessages + 1> Messages;
     qint32 MessageCount = 0;
     qint32 MessageIndex = 0;
     bool Dragging = false;
