@@ -87,7 +87,6 @@ public:
     void setExitHandler(std::function<void()> exitHandler);
 
     static constexpr int SplashSeconds = 3;
-    static constexpr double TwipsPerPixel = 15.0;
 
     // The note picture's top rows, white above the sheet, lie above the
     // window: the window begins where the sheet begins, so window managers

@@ -5,12 +5,12 @@
 #include "assets/Assets.h"
 #include "note/ArrowButton.h"
 #include "note/FocusPicture.h"
-#include "note/Module1.h"
-#include "note/Module3.h"
 #include "note/NoteAccessibility.h"
 #include "note/NoteButton.h"
 #include "note/PopupMenu.h"
 #include "platform/Dialogs.h"
+#include "platform/Module1.h"
+#include "platform/Module3.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TrayIcon.h"
 #include "platform/WindowHints.h"
@@ -240,8 +240,8 @@ void frmMain::Load()
     // Placement: the whole window against the primary screen's right edge,
     // the sheet against its top edge.
     const QPoint origin = Module3::primaryOrigin();
-    const double leftTwips = Module3::ScreenWidthTwips() - frameGeometry().width() * TwipsPerPixel;
-    move(origin.x() + int(std::nearbyint(leftTwips / TwipsPerPixel)), origin.y());
+    const double leftTwips = Module3::ScreenWidthTwips() - frameGeometry().width() * Module3::TwipsPerPixel;
+    move(origin.x() + int(std::nearbyint(leftTwips / Module3::TwipsPerPixel)), origin.y());
     watchScreens();
 
     hotspots = new clsHotSpots(this);
