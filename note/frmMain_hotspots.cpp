@@ -2,7 +2,6 @@
 // a sound as the pointer enters them, and act when pressed.
 #include "note/frmMain.h"
 
-#include "help/frmHelp.h"
 #include "note/HotSpotTable.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sound.h"
