@@ -1,10 +1,11 @@
 #pragma once
 
+#include "note/frmMain.h"
+
 #include <QPoint>
 #include <QString>
 
 class QLabel;
-class frmMain;
 
 // What a press on a painted button does.
 enum class SpotAction { MinimiseToTray, ShowHelp, Drag };
