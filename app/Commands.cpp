@@ -1,10 +1,10 @@
 #include "app/Commands.h"
 
-#include "app/MessageList.h"
 #include "app/NoteClient.h"
 #include "fileio/AtomicFile.h"
 #include "fileio/RegularFile.h"
 #include "platform/SingleInstance.h"
+#include "settings/MessageList.h"
 #include "settings/SettingsStore.h"
 
 #include <QStringDecoder>

@@ -1,8 +1,8 @@
 #include "app/NoteService.h"
 
 #include "app/BusNames.h"
-#include "app/MessageList.h"
 #include "note/frmMain.h"
+#include "settings/MessageList.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,7 +1,6 @@
 #include "app/StoreFollower.h"
 
-#include "app/MessageList.h"
-#include "note/frmMain.h"
+#include "settings/MessageList.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
@@ -18,7 +17,8 @@ constexpr int SettleMs = 100;
 class Follower : public QObject
 {
 public:
-    Follower(frmMain &note, const QString &file) : m_note(note), m_file(QFileInfo(file).absoluteFilePath())
+    Follower(std::function<void()> changed, const QString &file)
+        : m_changed(std::move(changed)), m_file(QFileInfo(file).absoluteFilePath())
     {
         // Writers replace the file by renaming a new one over it, which ends
         // a watch on the file itself: the folder sees every such change.
@@ -44,10 +44,10 @@ private:
     {
         watchFile();
         MessageList::rereadStore();
-        m_note.followStore();
+        m_changed();
     }
 
-    frmMain &m_note;
+    std::function<void()> m_changed;
     QString m_file;
     QFileSystemWatcher m_watch;
     QTimer m_settle;
@@ -57,12 +57,12 @@ private:
 
 namespace StoreFollower {
 
-std::unique_ptr<QObject> start(frmMain &note)
+std::unique_ptr<QObject> start(std::function<void()> changed)
 {
     const QString file = SettingsStore::fileName();
     if (file.isEmpty())
         return nullptr;
-    return std::make_unique<Follower>(note, file);
+    return std::make_unique<Follower>(std::move(changed), file);
 }
 
 } // namespace StoreFollower

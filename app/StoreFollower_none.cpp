@@ -2,7 +2,7 @@
 
 namespace StoreFollower {
 
-std::unique_ptr<QObject> start(frmMain &)
+std::unique_ptr<QObject> start(std::function<void()>)
 {
     return nullptr;
 }

@@ -88,7 +88,7 @@ int main(int argc, char *argv[])
         &note,
         [&] {
             service = NoteService::start(note);
-            follower = StoreFollower::start(note);
+            follower = StoreFollower::start([&note] { note.followStore(); });
         },
         Qt::QueuedConnection);
     return app.exec();

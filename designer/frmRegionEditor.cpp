@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "shapes/ShapeFile.h"
+#include "shapes/ShapeTable.h"
 
 #include <QAction>
 #include <QDir>
@@ -134,22 +135,10 @@ QString frmRegionEditor::readShapeFile(const QString &path)
 {
     if (FileBox::isPattern(path))
         return {};
-    const ShapeFile::ReadResult r = ShapeFile::read(path, MaxCorners);
-    if (r.status == ShapeFile::ReadResult::BadHeader)
-        return QStringLiteral("Erroneos file!");
-    // Other failures are quiet and keep what was read before them.
-    if (!r.countRead)
-        return {};
-    // A count below 0 holds no corners; one above the table reads what fits.
-    PointCount = static_cast<qint16>(qBound<int>(0, r.count, MaxCorners));
-    for (int i = 0; i < r.corners.size(); ++i)
-        Points[i] = r.corners[i];
-    if (r.danglingX)
-        Points[r.corners.size()].X = r.lastX;
-
-    if (r.status == ShapeFile::ReadResult::Ok && r.truncated)
-        return QStringLiteral("This shape has %1 corners. Only the first %2 were read.").arg(r.count).arg(MaxCorners);
-    return {};
+    const ShapeTable::Applied applied = ShapeTable::apply(path, ShapeTable::EditorDrawing, Points.data());
+    if (applied.changed)
+        PointCount = static_cast<qint16>(applied.count);
+    return applied.message;
 }
 
 void frmRegionEditor::openAtStart(const QString &path)

@@ -2,6 +2,7 @@
 
 #include "designer/FileBox.h"
 #include "shapes/ShapePoint.h"
+#include "shapes/ShapeTable.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -22,9 +23,9 @@ class frmRegionEditor : public QMainWindow
     Q_OBJECT
 
 public:
-    static constexpr int TableSize = 101;
+    static constexpr int TableSize = ShapeTable::Size;
     // Entry PointCount is the rubber-band corner, so one entry stays free.
-    static constexpr int MaxCorners = TableSize - 1;
+    static constexpr int MaxCorners = ShapeTable::EditorDrawing.maxCorners;
     static constexpr int ClientWidth = 320;
     static constexpr int ClientHeight = 201;
 

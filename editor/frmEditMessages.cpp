@@ -2,8 +2,8 @@
 
 #include "assets/Assets.h"
 #include "platform/Dialogs.h"
+#include "settings/MessageList.h"
 #include "settings/SettingsStore.h"
-#include "settings/StoredNumber.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -17,13 +17,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <optional>
-#include <vector>
-
 namespace {
 
-const QString Section = QStringLiteral("Messages");
-const QString CountKey = QStringLiteral("Count");
 const QString InputTitle = QStringLiteral("Ruvelin's Notavo");
 
 // Editing an item to nothing keeps its text: an empty message cannot be added
@@ -40,26 +35,6 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 };
-
-// The stored text of a key, or nothing when the key is absent. Get takes a
-// default only, so two different defaults tell an absent key from a stored one.
-std::optional<QString> storedValue(const QString &key)
-{
-    const QString first = SettingsStore::Get(Section, key, QStringLiteral("0"));
-    if (first != QLatin1String("0"))
-        return first;
-    if (SettingsStore::Get(Section, key, QStringLiteral("1")) == QLatin1String("1"))
-        return std::nullopt;
-    return first;
-}
-
-void restore(const QString &key, const std::optional<QString> &value)
-{
-    if (value)
-        SettingsStore::Save(Section, key, *value);
-    else
-        SettingsStore::Delete(Section, key);
-}
 
 } // namespace
 
@@ -145,13 +120,12 @@ void frmEditMessages::Form_Load()
     // The list as it is on disk now: the user may have changed the file by hand.
     SettingsStore::refresh();
     // A count that is not a number, or a negative one, is an empty list; the
-    // note shows at most MaxItems, so no more are read.
-    const qint32 stored = StoredNumber::toInt32(SettingsStore::Get(Section, CountKey, QStringLiteral("0"))).value_or(0);
-    const int n = qBound(0, stored, MaxItems);
-    if (stored > MaxItems)
-        m_storedBeyondLimit = stored;
-    for (int k = 1; k <= n; ++k)
-        addItem(SettingsStore::Get(Section, QString::number(k), QStringLiteral("Bericht")));
+    // note shows at most MaxMessages, so no more are read.
+    const MessageList::Stored stored = MessageList::load();
+    if (stored.count > MessageList::MaxMessages)
+        m_storedBeyondLimit = stored.count;
+    for (const QString &text : stored.items)
+        addItem(text);
     // Nothing is selected: Remove stays harmless until the user picks a message.
 }
 
@@ -166,7 +140,7 @@ void frmEditMessages::showEvent(QShowEvent *event)
                          QStringLiteral("Your list holds %1 messages, but the note keeps at most %2. Only the "
                                         "first %2 are shown here, and only these %2 will be kept when you press OK.")
                              .arg(stored)
-                             .arg(MaxItems),
+                             .arg(MessageList::MaxMessages),
                          InputTitle);
     });
     m_storedBeyondLimit = 0;
@@ -180,10 +154,8 @@ void frmEditMessages::addItem(const QString &text)
 
 void frmEditMessages::btnAdd_Click()
 {
-    if (ListView1->topLevelItemCount() >= MaxItems) {
-        Dialogs::message(
-            this, QStringLiteral("The note holds at most %1 messages. Remove one before adding another.").arg(MaxItems),
-            InputTitle);
+    if (ListView1->topLevelItemCount() >= MessageList::MaxMessages) {
+        Dialogs::message(this, MessageList::describe(MessageList::Problem::Full), InputTitle);
         return;
     }
     const QString answer = Dialogs::inputText(this, QStringLiteral("Type nieuwe bericht."), InputTitle);
@@ -232,29 +204,5 @@ bool frmEditMessages::saveList()
     QStringList items;
     for (int k = 0; k < ListView1->topLevelItemCount(); ++k)
         items << ListView1->topLevelItem(k)->text(0);
-    return storeList(items);
-}
-
-// The count first, then messages 1 to n; keys above n stay as they are. The
-// whole list reaches the disk in one rewrite, or the earlier one is put back.
-bool frmEditMessages::storeList(const QStringList &items)
-{
-    const int n = int(items.size());
-
-    std::vector<std::optional<QString>> before;
-    before.reserve(n + 1);
-    before.push_back(storedValue(CountKey));
-    for (int k = 1; k <= n; ++k)
-        before.push_back(storedValue(QString::number(k)));
-
-    SettingsStore::Save(Section, CountKey, QString::number(n));
-    for (int k = 1; k <= n; ++k)
-        SettingsStore::Save(Section, QString::number(k), items.at(k - 1));
-    if (SettingsStore::sync())
-        return true;
-
-    restore(CountKey, before[0]);
-    for (int k = 1; k <= n; ++k)
-        restore(QString::number(k), before[k]);
-    return false;
+    return MessageList::save(items);
 }

@@ -15,14 +15,6 @@ class frmEditMessages : public QDialog
 public:
     explicit frmEditMessages(QWidget *parent = nullptr);
 
-    // The note shows at most this many messages, so the list holds no more.
-    static constexpr int MaxItems = 100;
-
-    // Stores items as the whole list, as OK does: the count first, then
-    // messages 1 to n, in one rewrite of the store; when that fails the
-    // earlier list is put back and false returned.
-    static bool storeList(const QStringList &items);
-
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
     QTreeWidget *ListView1 = nullptr;
@@ -42,6 +34,6 @@ private:
     void btnOK_Click();
     bool saveList();
 
-    // The stored count when it is beyond MaxItems, until the user was told.
+    // The stored count when it is beyond the limit, until the user was told.
     qint32 m_storedBeyondLimit = 0;
 };

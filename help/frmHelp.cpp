@@ -2,7 +2,7 @@
 
 #include "assets/Assets.h"
 #include "help/HelpBrowser.h"
-#include "note/Module1.h"
+#include "platform/Module1.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Module3.h"
+
 #include <QPoint>
 
 // One step of dragging the note, as a pure function: the window follows the
@@ -19,8 +21,8 @@ struct Screen
 {
     qint32 widthTwips = 0;
     qint32 heightTwips = 0;
-    double twipsPerPixelX = 15;
-    double twipsPerPixelY = 15;
+    double twipsPerPixelX = Module3::TwipsPerPixel;
+    double twipsPerPixelY = Module3::TwipsPerPixel;
 };
 
 struct Result

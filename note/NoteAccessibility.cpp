@@ -1,5 +1,6 @@
 #include "note/NoteAccessibility.h"
 
+#include "note/HotSpotTable.h"
 #include "note/frmMain.h"
 #include "shapes/clsHotSpots.h"
 
@@ -11,19 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct SpotName
-{
-    const char *naam;
-    const char *spoken;
-};
-
-const SpotName SpotNames[] = {
-    {"minbutton", "Minimise"},
-    {"helpbutton", "Help"},
-    {"closebutton", "Close"},
-    {"movebutton", "Move"},
-};
 
 class HotSpotButton : public QAccessibleInterface, public QAccessibleActionInterface
 {
@@ -47,10 +35,8 @@ public:
         if (t != QAccessible::Name || !isValid())
             return QString();
         const QString naam = m_note->hotspots->name(m_spot);
-        for (const SpotName &n : SpotNames)
-            if (naam == QLatin1String(n.naam))
-                return QString::fromLatin1(n.spoken);
-        return naam;
+        const HotSpotRow *row = HotSpotTable::find(naam);
+        return row ? QString::fromLatin1(row->spoken) : naam;
     }
 
     // The box around the spot's corners, on the screen.

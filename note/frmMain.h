@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/MessageList.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
@@ -84,9 +86,7 @@ public:
     void setClock(std::function<double()> clock);
     void setExitHandler(std::function<void()> exitHandler);
 
-    static constexpr int MaxMessages = 100;
     static constexpr int SplashSeconds = 3;
-    static constexpr double TwipsPerPixel = 15.0;
 
     // The note picture's top rows, white above the sheet, lie above the
     // window: the window begins where the sheet begins, so window managers
@@ -104,7 +104,7 @@ public:
     // Members named as the rest of the program knows them.
     clsHotSpots *hotspots = nullptr;
     std::unique_ptr<clsVorm> WindowShape;
-    std::array<QString, MaxMessages + 1> Messages;
+    std::array<QString, MessageList::MaxMessages + 1> Messages;
     qint32 MessageCount = 0;
     qint32 MessageIndex = 0;
     bool Dragging = false;

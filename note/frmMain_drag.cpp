@@ -2,7 +2,7 @@
 #include "note/frmMain.h"
 
 #include "note/DragStep.h"
-#include "note/Module3.h"
+#include "platform/Module3.h"
 #include "shapes/clsVorm.h"
 
 #include <QCursor>
@@ -72,10 +72,10 @@ QPoint frmMain::placeInsidePrimary(bool dragging)
     const QPoint origin = Module3::primaryOrigin();
     const QRect frame = frameGeometry();
     DragStep::Window window;
-    window.left = (frame.x() - origin.x()) * TwipsPerPixel;
-    window.top = (frame.y() - origin.y()) * TwipsPerPixel;
-    window.width = frame.width() * TwipsPerPixel;
-    window.height = frame.height() * TwipsPerPixel;
+    window.left = (frame.x() - origin.x()) * Module3::TwipsPerPixel;
+    window.top = (frame.y() - origin.y()) * Module3::TwipsPerPixel;
+    window.width = frame.width() * Module3::TwipsPerPixel;
+    window.height = frame.height() * Module3::TwipsPerPixel;
     DragStep::Screen screen;
     screen.widthTwips = Module3::ScreenWidthTwips();
     screen.heightTwips = Module3::ScreenHeightTwips();
@@ -83,8 +83,8 @@ QPoint frmMain::placeInsidePrimary(bool dragging)
     const DragStep::Result r = DragStep::step(window, screen, true, dragging, QCursor::pos(), QPoint(DragX, DragY));
     DragX = r.reference.x();
     DragY = r.reference.y();
-    return QPoint(origin.x() + int(std::nearbyint(r.left / TwipsPerPixel)),
-                  origin.y() + int(std::nearbyint(r.top / TwipsPerPixel)));
+    return QPoint(origin.x() + int(std::nearbyint(r.left / Module3::TwipsPerPixel)),
+                  origin.y() + int(std::nearbyint(r.top / Module3::TwipsPerPixel)));
 }
 
 void frmMain::keepInsidePrimaryScreen()

@@ -2,7 +2,7 @@
 // a sound as the pointer enters them, and act when pressed.
 #include "note/frmMain.h"
 
-#include "help/frmHelp.h"
+#include "note/HotSpotTable.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sound.h"
 #include "shapes/clsHotSpots.h"
@@ -16,22 +16,16 @@
 
 namespace {
 
-struct Spot
-{
-    const char *name;
-    const char *file;
-    QLabel *frmMain::*picture;
-    QPoint place;
-    const char *sound;
-};
-
 // In the order they are tested: the first added wins where shapes overlap.
-const Spot Spots[] = {
-    {"minbutton", "menuskin_minbutton.dat", &frmMain::picMinMover, {257, 44}, "xOpen.wav"},
-    {"helpbutton", "menuskin_maxbutton.dat", &frmMain::picMaxMover, {275, 52}, "xSelect1.wav"},
-    {"closebutton", "menuskin_closebutton.dat", &frmMain::picCloseMover, {296, 72}, "xSelect2.wav"},
-    {"movebutton", "menuskin_movebutton.dat", &frmMain::picMoveMover, {9, 160}, "wave(kort).wav"},
+// clang-format off
+const HotSpotRow Rows[] = {
+    // name         shape file                  lit picture              place      sound             spoken      action
+    {"minbutton",   "menuskin_minbutton.dat",   &frmMain::picMinMover,   {257, 44}, "xOpen.wav",      "Minimise", SpotAction::MinimiseToTray},
+    {"helpbutton",  "menuskin_maxbutton.dat",   &frmMain::picMaxMover,   {275, 52}, "xSelect1.wav",   "Help",     SpotAction::ShowHelp},
+    {"closebutton", "menuskin_closebutton.dat", &frmMain::picCloseMover, {296, 72}, "xSelect2.wav",   "Close",    SpotAction::MinimiseToTray},
+    {"movebutton",  "menuskin_movebutton.dat",  &frmMain::picMoveMover,  {9, 160},  "wave(kort).wav", "Move",     SpotAction::Drag},
 };
+// clang-format on
 
 qint16 toPixel16(double v)
 {
@@ -41,10 +35,22 @@ qint16 toPixel16(double v)
 
 } // namespace
 
+namespace HotSpotTable {
+
+const HotSpotRow *find(const QString &name)
+{
+    for (const HotSpotRow &row : Rows)
+        if (name == QLatin1String(row.name))
+            return &row;
+    return nullptr;
+}
+
+} // namespace HotSpotTable
+
 void frmMain::registerHotSpots()
 {
-    for (const Spot &spot : Spots)
-        hotspots->Add(ProgramFolder::file(QLatin1String(spot.file)), QLatin1String(spot.name));
+    for (const HotSpotRow &row : Rows)
+        hotspots->Add(ProgramFolder::file(QLatin1String(row.shapeFile)), QLatin1String(row.name));
 }
 
 void frmMain::mouseMoveEvent(QMouseEvent *event)
@@ -78,26 +84,27 @@ void frmMain::Form_MouseDown(Qt::MouseButton button, double x, double y)
 
 void frmMain::pressHotSpot(const QString &naam)
 {
-    if (naam == QLatin1String("movebutton")) {
-        BeginDrag();
-    } else if (naam == QLatin1String("minbutton") || naam == QLatin1String("closebutton")) {
+    // Off every spot the press lands on the plain paper, which drags.
+    const HotSpotRow *row = HotSpotTable::find(naam);
+    switch (row ? row->action : SpotAction::Drag) {
+    case SpotAction::MinimiseToTray:
         minimiseToTray();
-    } else if (naam == QLatin1String("helpbutton")) {
+        break;
+    case SpotAction::ShowHelp:
         showHelp(QStringLiteral("index.htm"));
-    } else {
+        break;
+    case SpotAction::Drag:
         BeginDrag();
+        break;
     }
 }
 
 void frmMain::hotspots_Change(const QString &vormnaam)
 {
     clearLayer();
-    for (const Spot &spot : Spots) {
-        if (vormnaam == QLatin1String(spot.name)) {
-            paintOnLayer(this->*spot.picture, spot.place.x(), spot.place.y());
-            Sound::play(QLatin1String(spot.sound));
-            return;
-        }
+    if (const HotSpotRow *row = HotSpotTable::find(vormnaam)) {
+        paintOnLayer(this->*row->highlight, row->place.x(), row->place.y());
+        Sound::play(QLatin1String(row->sound));
     }
 }
 

@@ -2,7 +2,7 @@
 #include "note/frmMain.h"
 
 #include "note/VirtualKey.h"
-#include "settings/SettingsStore.h"
+#include "settings/MessageList.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -57,7 +57,7 @@ void frmMain::CheckTypedCommands()
     if (TypedKeys.right(CommandWord.size()).toLower() == CommandWord) {
         // Without a count the note falls back to its welcome message; a count
         // that was not stored leaves nothing to delete, which is fine.
-        SettingsStore::Delete(QStringLiteral("Messages"), QStringLiteral("Count"));
+        MessageList::forget();
         LoadMessages();
         ShowMessage();
     }

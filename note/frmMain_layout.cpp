@@ -5,17 +5,17 @@
 #include "assets/Assets.h"
 #include "note/ArrowButton.h"
 #include "note/FocusPicture.h"
-#include "note/Module1.h"
-#include "note/Module3.h"
 #include "note/NoteAccessibility.h"
 #include "note/NoteButton.h"
 #include "note/PopupMenu.h"
 #include "platform/Dialogs.h"
+#include "platform/Module1.h"
+#include "platform/Module3.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TrayIcon.h"
 #include "platform/WindowHints.h"
+#include "settings/MessageList.h"
 #include "settings/SettingsStore.h"
-#include "settings/StoredNumber.h"
 #include "settings/modRegistry.h"
 #include "shapes/clsHotSpots.h"
 #include "shapes/clsVorm.h"
@@ -240,8 +240,8 @@ void frmMain::Load()
     // Placement: the whole window against the primary screen's right edge,
     // the sheet against its top edge.
     const QPoint origin = Module3::primaryOrigin();
-    const double leftTwips = Module3::ScreenWidthTwips() - frameGeometry().width() * TwipsPerPixel;
-    move(origin.x() + int(std::nearbyint(leftTwips / TwipsPerPixel)), origin.y());
+    const double leftTwips = Module3::ScreenWidthTwips() - frameGeometry().width() * Module3::TwipsPerPixel;
+    move(origin.x() + int(std::nearbyint(leftTwips / Module3::TwipsPerPixel)), origin.y());
     watchScreens();
 
     hotspots = new clsHotSpots(this);
@@ -258,16 +258,11 @@ void frmMain::Load()
     Module1::SetTopmost(this, true);
     Dragging = false;
 
-    MessageIndex = StoredNumber::toInt32(
-                       SettingsStore::Get(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("1")))
-                       .value_or(1);
+    MessageIndex = MessageList::shownNumber();
     LoadMessages();
     ShowMessage();
 
-    const qint16 state = StoredNumber::toInt16(
-                             SettingsStore::Get(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("0")))
-                             .value_or(0);
-    switch (state) {
+    switch (MessageList::windowState()) {
     case 1:
         setWindowState(Qt::WindowMinimized);
         break;
@@ -340,12 +335,12 @@ void frmMain::Timer2_Timer()
 
 void frmMain::storeWindowState()
 {
-    int state = 0;
+    qint16 state = 0;
     if (windowState() & Qt::WindowMinimized)
         state = 1;
     else if (windowState() & Qt::WindowMaximized)
         state = 2;
-    SettingsStore::Save(QStringLiteral("State"), QStringLiteral("Window"), QString::number(state));
+    MessageList::keepWindowState(state);
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)

@@ -3,8 +3,8 @@
 
 #include "assets/Assets.h"
 #include "help/frmHelp.h"
-#include "note/Module1.h"
 #include "platform/Dialogs.h"
+#include "platform/Module1.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sound.h"
 #include "platform/TrayIcon.h"

@@ -4,8 +4,7 @@
 #include "note/frmMain.h"
 
 #include "platform/TrayIcon.h"
-#include "settings/SettingsStore.h"
-#include "settings/StoredNumber.h"
+#include "settings/MessageList.h"
 
 void frmMain::restoreFromTray()
 {
@@ -41,9 +40,7 @@ bool frmMain::followStore()
     const qint32 shownCount = MessageCount;
     const qint32 shownIndex = MessageIndex;
 
-    MessageIndex = StoredNumber::toInt32(
-                       SettingsStore::Get(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("1")))
-                       .value_or(1);
+    MessageIndex = MessageList::shownNumber();
     LoadMessages();
     bool same = MessageIndex == shownIndex && MessageCount == shownCount;
     for (qint32 i = 1; same && i <= MessageCount; ++i)

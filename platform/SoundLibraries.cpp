@@ -61,9 +61,11 @@ const PulseSimpleApi *SoundLibraries::pulseSimple()
             resolve(handle, "pa_simple_new", table.simpleNew) && resolve(handle, "pa_simple_write", table.write) &&
             resolve(handle, "pa_simple_drain", table.drain) && resolve(handle, "pa_simple_flush", table.flush) &&
             resolve(handle, "pa_simple_get_latency", table.getLatency) &&
-            resolve(handle, "pa_simple_free", table.free) && resolve(handle, "pa_simple_read", table.read) &&
+            resolve(handle, "pa_simple_free", table.free) &&
             resolve(handle, "pa_sample_spec_valid", table.sampleSpecValid) &&
             resolve(handle, "pa_usec_to_bytes", table.usecToBytes) && resolve(handle, "pa_frame_size", table.frameSize);
+        // Only the tests record; a library without it still plays.
+        table.read = reinterpret_cast<decltype(table.read)>(dlsym(handle, "pa_simple_read"));
         return complete ? &table : nullptr;
     }();
     return api;

@@ -7,7 +7,8 @@
 // linking them (with libsndfile's codecs and libpulse's own dependencies)
 // costs every start-up several milliseconds for something most starts never
 // use. Both calls load once and are safe from any thread; they give nullptr
-// when the library or one of its functions is missing, and never unload.
+// when the library or one of the functions playing needs is missing, and
+// never unload.
 
 struct SndFileApi
 {
@@ -26,6 +27,7 @@ struct PulseSimpleApi
     decltype(&::pa_simple_get_latency) getLatency;
     decltype(&::pa_simple_free) free;
     // Playback never records; the tests listen to what was played with it.
+    // Null when the library lacks it: sounds play all the same.
     decltype(&::pa_simple_read) read;
     // From libpulse, which libpulse-simple brings along.
     decltype(&::pa_sample_spec_valid) sampleSpecValid;

@@ -9,6 +9,10 @@ namespace SettingsStore {
 // The stored text, or def when the key (or its section, or the store) is absent.
 QString Get(const QString &section, const QString &key, const QString &def);
 
+// Whether the key holds a value, an empty text included; what was saved or
+// deleted and not yet written counts.
+bool isStored(const QString &section, const QString &key);
+
 // Stores text under the key, replacing an earlier value. What was saved
 // reaches the disk at the next sync(), which the event loop runs soon after.
 void Save(const QString &section, const QString &key, const QString &text);

@@ -4,6 +4,7 @@
 #include "fileio/RegularFile.h"
 #include "settings/ConfigFolder.h"
 #include "settings/IniText.h"
+#include "settings/MessageList.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,11 +24,9 @@ namespace SettingsStore {
 
 namespace {
 
-// Far beyond 100 messages of any sensible length; a larger file is not ours,
+// Far beyond a full list of messages of any sensible length; a larger file is not ours,
 // and reading it would cost the note its memory and its speed at every save.
 constexpr qint64 SizeLimit = 4 * 1024 * 1024;
-
-const QString StateSection = QStringLiteral("State");
 
 using Key = std::pair<QString, QString>;
 
@@ -184,6 +183,11 @@ QString Get(const QString &section, const QString &key, const QString &def)
     return current(section, key).value_or(def);
 }
 
+bool isStored(const QString &section, const QString &key)
+{
+    return current(section, key).has_value();
+}
+
 void Save(const QString &section, const QString &key, const QString &text)
 {
     ensureLoaded();
@@ -239,7 +243,7 @@ bool sync()
             next.set(key.first, key.second, *value);
         else
             next.remove(key.first, key.second);
-        beyondState = beyondState || key.first != StateSection;
+        beyondState = beyondState || key.first != MessageList::Keys::State;
     }
     const QString path = storeFile();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))

@@ -39,6 +39,11 @@ QString Get(const QString &section, const QString &key, const QString &def)
     return value.isValid() ? value.toString() : def;
 }
 
+bool isStored(const QString &section, const QString &key)
+{
+    return store().contains(path(section, key));
+}
+
 void Save(const QString &section, const QString &key, const QString &text)
 {
     store().setValue(path(section, key), text);

@@ -33,7 +33,6 @@ public:
     int count() const { return int(ShapeList.size()); }
     const clsVorm &shape(int index) const { return *ShapeList.at(index); }
     QString name(int index) const { return NameList.at(index); }
-    QString lastName() const { return LastName; }
 
 signals:
     void Change(const QString &vormnaam);

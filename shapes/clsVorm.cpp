@@ -1,7 +1,6 @@
 #include "shapes/clsVorm.h"
 
 #include "shapes/PolygonRegion.h"
-#include "shapes/ShapeFile.h"
 
 #include <QtDebug>
 
@@ -42,27 +41,17 @@ clsVorm::clsVorm()
 
 void clsVorm::Laad(const QString &fname)
 {
-    const ShapeFile::ReadResult r = ShapeFile::read(fname, TableSize);
+    const ShapeTable::Applied applied =
+        ShapeTable::apply(fname, ShapeTable::NoteShape, Points.data(), QPoint(FrameX, FrameY));
     ++m_revision;
-    if (r.status == ShapeFile::ReadResult::BadHeader) {
-        const QString text = QStringLiteral("Erroneos file!");
-        if (errorReporter())
-            errorReporter()(text);
-        else
-            qWarning().noquote() << text << fname;
+    if (applied.changed)
+        PointCount = applied.count;
+    if (applied.message.isEmpty())
         return;
-    }
-    if (!r.countRead)
-        return;
-    // A count beyond the table reads the first TableSize corners and keeps
-    // PointCount inside the table.
-    PointCount = qMin<qint32>(r.count, TableSize);
-    for (int i = 0; i < r.corners.size(); ++i) {
-        Points[i].X = r.corners[i].X + FrameX;
-        Points[i].Y = r.corners[i].Y + FrameY;
-    }
-    if (r.danglingX)
-        Points[r.corners.size()].X = r.lastX;
+    if (errorReporter())
+        errorReporter()(applied.message);
+    else
+        qWarning().noquote() << applied.message << fname;
 }
 
 QRegion clsVorm::CreatePolygonRegion(int m_FillMode) const

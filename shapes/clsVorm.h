@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shapes/ShapePoint.h"
+#include "shapes/ShapeTable.h"
 
 #include <QPoint>
 #include <QRegion>
@@ -15,7 +16,7 @@
 class clsVorm
 {
 public:
-    static constexpr int TableSize = 101;
+    static constexpr int TableSize = ShapeTable::Size;
     static constexpr int FillAlternate = 1; // even-odd
     static constexpr int FillWinding = 2;
 

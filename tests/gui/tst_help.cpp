@@ -2,7 +2,7 @@
 #include "help/ExternalLinks.h"
 #include "help/HelpBrowser.h"
 #include "help/frmHelp.h"
-#include "note/Module1.h"
+#include "platform/Module1.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>

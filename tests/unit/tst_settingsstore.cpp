@@ -146,6 +146,52 @@ private slots:
         QCOMPARE(disk->value(QStringLiteral("Messages/1")).toString(), QStringLiteral("first"));
     }
 
+    // A key is stored whatever its text, the texts Get would give as its
+    // default included; saves and deletes count before they are written.
+    void isStoredTellsAStoredKeyFromAnAbsentOne_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("saved"); // "<none>": nothing saved after reading
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("stored");
+
+        const QByteArray none;
+        const QByteArray empty("[Messages]\nCount=\n");
+        const QByteArray zero("[Messages]\nCount=0\n");
+        const QByteArray other("[Messages]\n1=een\n");
+        const QString nothing = QStringLiteral("<none>");
+        QTest::newRow("no file") << none << nothing << false << false;
+        QTest::newRow("other key") << other << nothing << false << false;
+        QTest::newRow("empty text") << empty << nothing << false << true;
+        QTest::newRow("zero") << zero << nothing << false << true;
+        QTest::newRow("saved, not written") << none << QStringLiteral("1") << false << true;
+        QTest::newRow("saved empty, not written") << none << QString() << false << true;
+        QTest::newRow("deleted, not written") << zero << nothing << true << false;
+        QTest::newRow("saved, then deleted") << none << QStringLiteral("3") << true << false;
+    }
+
+    void isStoredTellsAStoredKeyFromAnAbsentOne()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, saved);
+        QFETCH(bool, deleted);
+        QFETCH(bool, stored);
+
+        if (!file.isEmpty())
+            QVERIFY(writeFile(storePath(), file));
+        const QString messages = QStringLiteral("Messages");
+        const QString count = QStringLiteral("Count");
+        if (saved != QLatin1String("<none>"))
+            SettingsStore::Save(messages, count, saved);
+        if (deleted)
+            QVERIFY(SettingsStore::Delete(messages, count));
+        QCOMPARE(SettingsStore::isStored(messages, count), stored);
+        // Written, it answers the same.
+        QVERIFY(SettingsStore::sync());
+        SettingsStore::useFile(QString());
+        QCOMPARE(SettingsStore::isStored(messages, count), stored);
+    }
+
     void fileHoldsStateAndNumberedMessages()
     {
         const QStringList texts{QStringLiteral("eerste"), QStringLiteral("tweede"), QStringLiteral("derde")};

@@ -1,4 +1,4 @@
-#include "note/Module3.h"
+#include "platform/Module3.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,8 +8,6 @@
 namespace Module3 {
 
 namespace {
-constexpr double TwipsPerPixel = 15.0;
-
 QSize primarySize()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -17,16 +15,20 @@ QSize primarySize()
 }
 } // namespace
 
-qint32 ScreenWidthTwips() { return qint32(std::nearbyint(primarySize().width() * TwipsPerPixel)); }
+qint32 ScreenWidthTwips()
+{
+    return qint32(std::nearbyint(primarySize().width() * TwipsPerPixel));
+}
 
-qint32 ScreenHeightTwips() { return qint32(std::nearbyint(primarySize().height() * TwipsPerPixel)); }
+qint32 ScreenHeightTwips()
+{
+    return qint32(std::nearbyint(primarySize().height() * TwipsPerPixel));
+}
 
-} // namespace Module3
-
-namespace Module3 {
 QPoint primaryOrigin()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().topLeft() : QPoint();
 }
+
 } // namespace Module3

@@ -1,4 +1,4 @@
-#include "note/Module1.h"
+#include "platform/Module1.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// Shared helpers of the note and its windows.
+// Helpers shared by the note and its windows.
 namespace Module1 {
 
 // Puts the window in the always-on-top band without moving or sizing it.

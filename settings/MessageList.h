@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The note's list of messages and its state as the settings store keeps them.
+// Every section and key of the store is named here and nowhere else; the
+// note, the message editor, the typed command and the command line all read
+// and write through these functions.
+namespace MessageList {
+
+// The note shows at most this many.
+constexpr int MaxMessages = 100;
+
+// The store's sections and keys. Every value is text.
+namespace Keys {
+inline const QString State = QStringLiteral("State");
+inline const QString Window = QStringLiteral("Window");             // 0 normal, 1 minimised, 2 maximised
+inline const QString MessageIndex = QStringLiteral("MessageIndex"); // the message on show, from 1
+inline const QString Messages = QStringLiteral("Messages");
+inline const QString Count = QStringLiteral("Count"); // "-1", absent or not a number: no list
+// The key of message number, counting from 1.
+inline QString message(int number)
+{
+    return QString::number(number);
+}
+} // namespace Keys
+
+struct Stored
+{
+    // False when no list was ever stored (or it was forgotten).
+    bool exists = false;
+    // The count as stored, which may lie beyond MaxMessages or below 0.
+    qint32 count = 0;
+    // The first messages, at most MaxMessages; a missing text reads "Bericht".
+    QStringList items;
+};
+
+// The list as the store holds it now (see rereadStore).
+Stored load();
+
+// Stores items as the whole list: the count first, then messages 1 to n;
+// keys above n stay as they are. The list reaches the disk in one rewrite;
+// when that fails the earlier list is put back and false returned.
+bool save(const QStringList &items);
+
+// Forgets the list: without a count the note falls back to its welcome
+// message. False when no count was stored.
+bool forget();
+
+// The number of the message on show, 1 when none was stored, and keeping it
+// (written with the store's next sync).
+qint32 shownNumber();
+void keepShownNumber(qint32 number);
+
+// The window state (see Keys::Window), 0 when none was stored, and keeping it.
+qint16 windowState();
+void keepWindowState(qint16 state);
+
+enum class Problem { None, Empty, LineBreak, Full, NotSaved };
+
+// One plain sentence for the problem.
+QString describe(Problem problem);
+
+// Why text cannot be a message (Empty, LineBreak), or None.
+Problem check(const QString &text);
+
+// Forgets what the store has read, so the next read sees the file as it is
+// now (another program may have written it).
+void rereadStore();
+
+// The stored messages in order; empty when no list is stored.
+QStringList read();
+
+struct Added
+{
+    Problem problem = Problem::None;
+    int number = 0; // of the new message, counting from 1
+};
+
+// Appends text as the last message.
+Added append(const QString &text);
+
+// Replaces the whole list (each item checked, at most MaxMessages).
+Problem replace(const QStringList &items);
+
+// Makes message number the one on show at the note's next start, on disk now.
+bool storeShownNumber(int number);
+
+} // namespace MessageList
