@@ -51,7 +51,10 @@ Prompter *s_prompter = nullptr;
 
 } // namespace
 
-void setPrompter(Prompter *prompter) { s_prompter = prompter; }
+void setPrompter(Prompter *prompter)
+{
+    s_prompter = prompter;
+}
 
 Prompter &prompter()
 {

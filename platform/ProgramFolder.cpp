@@ -15,8 +15,14 @@ QString path()
     return s_folder.isEmpty() ? QCoreApplication::applicationDirPath() : s_folder;
 }
 
-void setPath(const QString &folder) { s_folder = folder; }
+void setPath(const QString &folder)
+{
+    s_folder = folder;
+}
 
-QString file(const QString &name) { return path() + QLatin1Char('/') + name; }
+QString file(const QString &name)
+{
+    return path() + QLatin1Char('/') + name;
+}
 
 } // namespace ProgramFolder

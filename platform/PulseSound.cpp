@@ -62,8 +62,8 @@ std::unique_ptr<SoundStream> openServerStream(const PcmFormat &format, const std
     attr.fragsize = std::uint32_t(-1);
 
     // Fails at once when no server listens; libpulse never retries by itself here.
-    pa_simple *s =
-        pa->simpleNew(nullptr, "Notavo", PA_STREAM_PLAYBACK, nullptr, name.c_str(), &sampleFormat, nullptr, &attr, nullptr);
+    pa_simple *s = pa->simpleNew(nullptr, "Notavo", PA_STREAM_PLAYBACK, nullptr, name.c_str(), &sampleFormat, nullptr,
+                                 &attr, nullptr);
     if (!s)
         return nullptr;
     auto stream = std::make_unique<PulseStream>(*pa, s);

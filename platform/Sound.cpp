@@ -16,6 +16,9 @@ void play(const QString &fileName)
         systemSoundPlayer().play(fileName);
 }
 
-void setPlayer(SoundPlayer *player) { s_player = player; }
+void setPlayer(SoundPlayer *player)
+{
+    s_player = player;
+}
 
 } // namespace Sound

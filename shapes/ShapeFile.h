@@ -24,12 +24,12 @@ struct ReadResult
         Failed,    // missing file, early end, or a line that is not a 16-bit number
     };
     Status status = Failed;
-    bool countRead = false;     // line 2 converted
-    qint16 count = 0;           // the count of line 2, as written in the file
+    bool countRead = false;      // line 2 converted
+    qint16 count = 0;            // the count of line 2, as written in the file
     QVector<ShapePoint> corners; // corners read completely, in file order
-    bool danglingX = false;     // the X of the next corner was read, its Y failed
-    qint16 lastX = 0;           // that X
-    bool truncated = false;     // the count asked for more corners than maxCorners
+    bool danglingX = false;      // the X of the next corner was read, its Y failed
+    qint16 lastX = 0;            // that X
+    bool truncated = false;      // the count asked for more corners than maxCorners
 };
 
 // Reads at most maxCorners corners; a count above that reads the first

@@ -10,5 +10,11 @@ struct ShapePoint
     qint32 Y = 0;
 };
 
-inline bool operator==(const ShapePoint &a, const ShapePoint &b) { return a.X == b.X && a.Y == b.Y; }
-inline bool operator!=(const ShapePoint &a, const ShapePoint &b) { return !(a == b); }
+inline bool operator==(const ShapePoint &a, const ShapePoint &b)
+{
+    return a.X == b.X && a.Y == b.Y;
+}
+inline bool operator!=(const ShapePoint &a, const ShapePoint &b)
+{
+    return !(a == b);
+}

@@ -19,8 +19,11 @@ const QString Welcome = QStringLiteral("Welkom by Ruvelin\u00B4s Computer Notavo
 
 Entries threeMessages(const QString &index)
 {
-    return {{"Messages/Count", "3"}, {"Messages/1", "een"}, {"Messages/2", "twee"},
-            {"Messages/3", "drie"},  {"State/MessageIndex", index}};
+    return {{"Messages/Count", "3"},
+            {"Messages/1", "een"},
+            {"Messages/2", "twee"},
+            {"Messages/3", "drie"},
+            {"State/MessageIndex", index}};
 }
 
 // Saves each "Section/key" entry, as the editor or an earlier run would have.
@@ -51,41 +54,87 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("storedIndex");
 
-        QTest::newRow("first run") << Entries{} << "" << "(1 van de 1 berichten)" << Welcome << "1";
-        QTest::newRow("no count, index 4") << Entries{{"State/MessageIndex", "4"}} << "" << "(1 van de 1 berichten)"
-                                           << Welcome << "1";
+        QTest::newRow("first run") << Entries{} << ""
+                                   << "(1 van de 1 berichten)" << Welcome << "1";
+        QTest::newRow("no count, index 4") << Entries{{"State/MessageIndex", "4"}} << ""
+                                           << "(1 van de 1 berichten)" << Welcome << "1";
         QTest::newRow("count -1 is no list") << Entries{{"Messages/Count", "-1"}, {"Messages/1", "oud"}} << ""
                                              << "(1 van de 1 berichten)" << Welcome << "1";
         QTest::newRow("count not a number") << Entries{{"Messages/Count", "abc"}, {"Messages/1", "oud"}} << ""
                                             << "(1 van de 1 berichten)" << Welcome << "1";
-        QTest::newRow("index above count") << threeMessages("7") << "" << "(3 van de 3 berichten)" << "drie" << "3";
-        QTest::newRow("index 0") << threeMessages("0") << "" << "(1 van de 3 berichten)" << "een" << "1";
-        QTest::newRow("index -2") << threeMessages("-2") << "" << "(1 van de 3 berichten)" << "een" << "1";
-        QTest::newRow("index not a number") << threeMessages("xyz") << "" << "(1 van de 3 berichten)" << "een" << "1";
-        QTest::newRow("second of five") << Entries{{"Messages/Count", "5"}, {"Messages/2", "twee"},
+        QTest::newRow("index above count") << threeMessages("7") << ""
+                                           << "(3 van de 3 berichten)"
+                                           << "drie"
+                                           << "3";
+        QTest::newRow("index 0") << threeMessages("0") << ""
+                                 << "(1 van de 3 berichten)"
+                                 << "een"
+                                 << "1";
+        QTest::newRow("index -2") << threeMessages("-2") << ""
+                                  << "(1 van de 3 berichten)"
+                                  << "een"
+                                  << "1";
+        QTest::newRow("index not a number") << threeMessages("xyz") << ""
+                                            << "(1 van de 3 berichten)"
+                                            << "een"
+                                            << "1";
+        QTest::newRow("second of five") << Entries{{"Messages/Count", "5"},
+                                                   {"Messages/2", "twee"},
                                                    {"State/MessageIndex", "2"}}
-                                        << "" << "(2 van de 5 berichten)" << "twee" << "2";
-        QTest::newRow("missing text reads Bericht") << Entries{{"Messages/Count", "2"}, {"Messages/1", "een"},
-                                                               {"State/MessageIndex", "2"}}
-                                                    << "" << "(2 van de 2 berichten)" << "Bericht" << "2";
+                                        << ""
+                                        << "(2 van de 5 berichten)"
+                                        << "twee"
+                                        << "2";
+        QTest::newRow("missing text reads Bericht")
+            << Entries{{"Messages/Count", "2"}, {"Messages/1", "een"}, {"State/MessageIndex", "2"}} << ""
+            << "(2 van de 2 berichten)"
+            << "Bericht"
+            << "2";
         QTest::newRow("empty list") << Entries{{"Messages/Count", "0"}, {"Messages/1", "oud"}} << ""
-                                    << "(0 van de 0 berichten)" << "" << "0";
+                                    << "(0 van de 0 berichten)"
+                                    << ""
+                                    << "0";
         QTest::newRow("empty list, arrows stay at 0") << Entries{{"Messages/Count", "0"}} << "dud"
-                                                      << "(0 van de 0 berichten)" << "" << "0";
-        QTest::newRow("empty list, negative index") << Entries{{"Messages/Count", "0"}, {"State/MessageIndex", "-3"}}
-                                                    << "" << "(0 van de 0 berichten)" << "" << "0";
-        QTest::newRow("negative count is an empty list") << Entries{{"Messages/Count", "-5"}, {"Messages/1", "oud"}}
-                                                         << "" << "(0 van de 0 berichten)" << "" << "0";
-        QTest::newRow("down steps") << threeMessages("1") << "dd" << "(3 van de 3 berichten)" << "drie" << "3";
-        QTest::newRow("down stops at last") << threeMessages("3") << "d" << "(3 van de 3 berichten)" << "drie" << "3";
-        QTest::newRow("up stops at first") << threeMessages("1") << "uu" << "(1 van de 3 berichten)" << "een" << "1";
-        QTest::newRow("up and down") << threeMessages("2") << "ddu" << "(2 van de 3 berichten)" << "twee" << "2";
+                                                      << "(0 van de 0 berichten)"
+                                                      << ""
+                                                      << "0";
+        QTest::newRow("empty list, negative index")
+            << Entries{{"Messages/Count", "0"}, {"State/MessageIndex", "-3"}} << ""
+            << "(0 van de 0 berichten)"
+            << ""
+            << "0";
+        QTest::newRow("negative count is an empty list")
+            << Entries{{"Messages/Count", "-5"}, {"Messages/1", "oud"}} << ""
+            << "(0 van de 0 berichten)"
+            << ""
+            << "0";
+        QTest::newRow("down steps") << threeMessages("1") << "dd"
+                                    << "(3 van de 3 berichten)"
+                                    << "drie"
+                                    << "3";
+        QTest::newRow("down stops at last") << threeMessages("3") << "d"
+                                            << "(3 van de 3 berichten)"
+                                            << "drie"
+                                            << "3";
+        QTest::newRow("up stops at first") << threeMessages("1") << "uu"
+                                           << "(1 van de 3 berichten)"
+                                           << "een"
+                                           << "1";
+        QTest::newRow("up and down") << threeMessages("2") << "ddu"
+                                     << "(2 van de 3 berichten)"
+                                     << "twee"
+                                     << "2";
         QTest::newRow("huge count shows the first hundred")
             << Entries{{"Messages/Count", "2147483647"}, {"Messages/100", "honderd"}, {"State/MessageIndex", "500"}}
-            << "" << "(100 van de 100 berichten)" << "honderd" << "100";
+            << ""
+            << "(100 van de 100 berichten)"
+            << "honderd"
+            << "100";
         QTest::newRow("markup and ampersand shown as typed")
             << Entries{{"Messages/Count", "1"}, {"Messages/1", "<b>Tom & Jerry</b>"}} << ""
-            << "(1 van de 1 berichten)" << "<b>Tom & Jerry</b>" << "1";
+            << "(1 van de 1 berichten)"
+            << "<b>Tom & Jerry</b>"
+            << "1";
     }
 
     void showsStoredMessage()

@@ -47,8 +47,8 @@ public:
         pa_buffer_attr attr{};
         attr.maxlength = std::uint32_t(-1);
         attr.fragsize = std::uint32_t(pa->usecToBytes(20000, &sampleFormat));
-        s = pa->simpleNew(nullptr, "Notavo test", PA_STREAM_RECORD, "notavo_test.monitor", "monitor", &sampleFormat, nullptr,
-                          &attr, nullptr);
+        s = pa->simpleNew(nullptr, "Notavo test", PA_STREAM_RECORD, "notavo_test.monitor", "monitor", &sampleFormat,
+                          nullptr, &attr, nullptr);
         if (!s)
             return false;
         // Wait until the capture flows, so the recording misses nothing played afterwards.
