@@ -112,7 +112,10 @@ bool holdsControlBytes(const QByteArray &bytes)
     return false;
 }
 
-// A line's content without its backslash-newline continuations.
+// A line's content without its backslash-newline continuations. A lone
+// backslash at the very end of the file continues into nothing, as it would
+// once a line end follows it (every rewrite of the file gives its last line
+// one).
 QByteArray joined(const QByteArray &content)
 {
     if (!content.contains('\\'))
@@ -121,6 +124,8 @@ QByteArray joined(const QByteArray &content)
     out.reserve(content.size());
     for (qsizetype i = 0; i < content.size(); ++i) {
         const char c = content.at(i);
+        if (c == '\\' && i + 1 == content.size())
+            break;
         if (c == '\\' && i + 1 < content.size()) {
             const char n = content.at(i + 1);
             if (n == '\n' || n == '\r') {

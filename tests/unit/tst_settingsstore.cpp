@@ -328,6 +328,8 @@ private slots:
         QTest::newRow("comments and stray words")
             << QByteArray("; mine\n# also mine\n[Messages]\nstray words\n1=x\n") << QStringLiteral("x");
         QTest::newRow("last line runs on") << QByteArray("[Messages]\n1=een\nX=runs on\\") << QStringLiteral("een");
+        QTest::newRow("backslash at the end of the file")
+            << QByteArray("[Messages]\nCount=1\n1=tail\\") << QStringLiteral("tail");
         QTest::newRow("later line wins") << messages("1=old\n1=new") << QStringLiteral("new");
     }
 
