@@ -99,8 +99,10 @@ void frmMain::minimiseToTray()
     // has no taskbar button either), so it stays where it is.
     if (!TrayIcon::isAvailable())
         return;
-    setWindowState(windowState() | Qt::WindowMinimized);
+    // Hidden first: a minimise asked of a window still mapped reaches the
+    // window manager late and can undo a showing that follows soon after.
     hide();
+    setWindowState(windowState() | Qt::WindowMinimized);
     storeWindowState();
 }
 
@@ -120,6 +122,7 @@ void frmMain::trayAvailabilityChanged(bool available)
         return;
     show();
     setWindowState(windowState() & ~Qt::WindowMinimized);
+    storeWindowState();
     Module1::SetTopmost(this, true);
 }
 
@@ -169,6 +172,7 @@ void frmMain::UCTrayIcon1_Restore()
         return;
     show();
     setWindowState(Qt::WindowNoState);
+    storeWindowState();
     Module1::SetTopmost(this, true);
     activateWindow();
     Picture1->setFocus();
