@@ -15,25 +15,30 @@ inline QString path()
 }
 inline QString interface()
 {
-    return QStringLiteral("io.notavo.Notavo");
+    return service();
 }
 
-// Named errors the note replies with; their message is a plain sentence.
+// Named errors the note replies with, under the interface's name; their
+// message is a plain sentence.
+inline QString error(const char *name)
+{
+    return interface() + QStringLiteral(".Error.") + QLatin1String(name);
+}
 inline QString errorListFull()
 {
-    return QStringLiteral("io.notavo.Notavo.Error.ListFull");
+    return error("ListFull");
 }
 inline QString errorInvalidMessage()
 {
-    return QStringLiteral("io.notavo.Notavo.Error.InvalidMessage");
+    return error("InvalidMessage");
 }
 inline QString errorNotSaved()
 {
-    return QStringLiteral("io.notavo.Notavo.Error.NotSaved");
+    return error("NotSaved");
 }
 inline QString errorBusy()
 {
-    return QStringLiteral("io.notavo.Notavo.Error.Busy");
+    return error("Busy");
 }
 
 } // namespace BusNames

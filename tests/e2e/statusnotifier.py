@@ -59,10 +59,10 @@ def call(python, address, dest, path, interface, method, signature=None, args=()
     """One method call on the bus at address; the reply's values as a list, or
     {"error": text}. A call that does not return within timeout seconds is an
     error too."""
-    spec = dict(dest=dest, path=path, interface=interface, method=method, signature=signature, args=list(args),
+    request = dict(dest=dest, path=path, interface=interface, method=method, signature=signature, args=list(args),
                 timeout=timeout)
     env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
-    done = subprocess.run([python, os.path.abspath(__file__), "call", json.dumps(spec)], env=env,
+    done = subprocess.run([python, os.path.abspath(__file__), "call", json.dumps(request)], env=env,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout + 20)
     if done.returncode != 0:
         raise RuntimeError("the bus client failed: %s" % done.stderr.decode(errors="replace"))
@@ -109,17 +109,17 @@ def _unpack(variant):
     return variant.unpack()
 
 
-def _call_main(spec):
+def _call_main(request):
     import gi
     gi.require_version("Gio", "2.0")
     from gi.repository import Gio, GLib
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     # {"variant": [signature, value]} stands for a value of type v.
-    args = tuple(GLib.Variant(*a["variant"]) if isinstance(a, dict) and "variant" in a else a for a in spec["args"])
-    params = GLib.Variant(spec["signature"], args) if spec.get("signature") else None
+    args = tuple(GLib.Variant(*a["variant"]) if isinstance(a, dict) and "variant" in a else a for a in request["args"])
+    params = GLib.Variant(request["signature"], args) if request.get("signature") else None
     try:
-        reply = bus.call_sync(spec["dest"], spec["path"], spec["interface"], spec["method"], params, None,
-                              Gio.DBusCallFlags.NO_AUTO_START, int(spec["timeout"] * 1000), None)
+        reply = bus.call_sync(request["dest"], request["path"], request["interface"], request["method"], params, None,
+                              Gio.DBusCallFlags.NO_AUTO_START, int(request["timeout"] * 1000), None)
     except GLib.Error as e:
         print(json.dumps({"error": e.message}))
         return

@@ -43,20 +43,20 @@ void pa_simple_free(pa_simple *s)
     (void)s;
 }
 
-int pa_sample_spec_valid(const pa_sample_spec *spec)
+int pa_sample_spec_valid(const pa_sample_spec *format)
 {
-    (void)spec;
+    (void)format;
     return 1;
 }
 
-size_t pa_usec_to_bytes(pa_usec_t t, const pa_sample_spec *spec)
+size_t pa_usec_to_bytes(pa_usec_t t, const pa_sample_spec *format)
 {
-    (void)t, (void)spec;
+    (void)t, (void)format;
     return 0;
 }
 
-size_t pa_frame_size(const pa_sample_spec *spec)
+size_t pa_frame_size(const pa_sample_spec *format)
 {
-    (void)spec;
+    (void)format;
     return 7;
 }
