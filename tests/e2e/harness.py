@@ -75,6 +75,20 @@ class Timeout(AssertionError):
     """A condition did not come true in time; a test failure, not an error."""
 
 
+def read_line(fd, timeout):
+    """The first line a starting server writes to fd (its display or bus
+    address), stripped; None when it ends or stays silent for timeout s."""
+    line = b""
+    deadline = time.monotonic() + timeout
+    while not line.endswith(b"\n"):
+        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(fd, 256) if ready else b""
+        if not chunk:
+            return None
+        line += chunk
+    return line.decode().strip()
+
+
 def poll(condition, timeout, interval=0.05, message="condition"):
     """Calls condition until it returns something truthy and returns that.
 
@@ -469,15 +483,10 @@ class Desktop:
                                     log=self.log("dbus"), pass_fds=(write_fd,)))
             os.close(write_fd)
             write_fd = None
-            address = b""
-            deadline = time.monotonic() + 20
-            while not address.endswith(b"\n"):
-                ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
-                chunk = os.read(read_fd, 256) if ready else b""
-                if not chunk:
-                    raise RuntimeError("dbus-daemon did not start: " + self._tail("dbus"))
-                address += chunk
-            self.bus = address.decode().strip()
+            address = read_line(read_fd, 20)
+            if address is None:
+                raise RuntimeError("dbus-daemon did not start: " + self._tail("dbus"))
+            self.bus = address
         finally:
             os.close(read_fd)
             if write_fd is not None:
@@ -586,18 +595,13 @@ class Desktop:
                          env=clean_env(), log=self.log("xvfb"), pass_fds=(write_fd,))
             os.close(write_fd)
             write_fd = None
-            answer = b""
-            deadline = time.monotonic() + 20
             # Xvfb writes the display number once it is ready; EOF means it gave up.
-            while not answer.endswith(b"\n"):
-                ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
-                chunk = os.read(read_fd, 16) if ready else b""
-                if not chunk:
-                    stop(xvfb)
-                    return None, self._tail("xvfb")
-                answer += chunk
+            answer = read_line(read_fd, 20)
+            if answer is None:
+                stop(xvfb)
+                return None, self._tail("xvfb")
             self.procs.append(xvfb)
-            return ":" + answer.decode().strip(), ""
+            return ":" + answer, ""
         finally:
             os.close(read_fd)
             if write_fd is not None:
