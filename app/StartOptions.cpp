@@ -56,6 +56,13 @@ Decision usage(std::string problem, std::string badOption = {})
     return d;
 }
 
+Decision only(Action action)
+{
+    Decision d;
+    d.action = action;
+    return d;
+}
+
 } // namespace
 
 Decision parse(int argc, const char *const *argv)
@@ -118,9 +125,9 @@ Decision parse(int argc, const char *const *argv)
         commandOption = "--" + name;
     }
     if (help)
-        return {Action::Help};
+        return only(Action::Help);
     if (version)
-        return {Action::Version};
+        return only(Action::Version);
     if (yes && command.command != Command::Import)
         return usage("--yes goes with --import");
     if ((command.command == Command::Export || command.command == Command::Import) && command.value.empty())
