@@ -96,9 +96,7 @@ public slots:
         case MessageList::Problem::LineBreak:
             return refuse(BusNames::errorInvalidMessage(), added.problem);
         }
-        m_note.MessageIndex = added.number;
-        m_note.LoadMessages();
-        m_note.ShowMessage();
+        m_note.showStoredMessage(added.number);
         return added.number;
     }
 
@@ -129,10 +127,8 @@ private:
 
     void remember()
     {
-        m_index = m_note.MessageIndex;
-        m_list.clear();
-        for (int i = 1; i <= m_note.MessageCount; ++i)
-            m_list << m_note.Messages[i];
+        m_index = m_note.shownMessageNumber();
+        m_list = m_note.shownMessages();
     }
 
     void noteShown()

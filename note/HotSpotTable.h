@@ -1,24 +1,21 @@
 #pragma once
 
-#include "note/frmMain.h"
-
 #include <QPoint>
 #include <QString>
-
-class QLabel;
 
 // What a press on a painted button does.
 enum class SpotAction { MinimiseToTray, ShowHelp, Drag };
 
 // The note's painted buttons, each described once: its name among the hot
-// spots, its shape file beside the program, the lit picture and where it is
-// painted on the note picture, the sound of the pointer entering it, the name
-// screen readers speak, and what a press does.
+// spots, its shape file beside the program, the lit picture (the object name
+// of the note's hidden label holding it) and where it is painted on the note
+// picture, the sound of the pointer entering it, the name screen readers
+// speak, and what a press does.
 struct HotSpotRow
 {
     const char *name;
     const char *shapeFile;
-    QLabel *frmMain::*highlight;
+    const char *highlight;
     QPoint place;
     const char *sound;
     const char *spoken;

@@ -18,7 +18,7 @@ class HotSpotButton : public QAccessibleInterface, public QAccessibleActionInter
 public:
     HotSpotButton(frmMain *note, int spot) : m_note(note), m_spot(spot) {}
 
-    bool isValid() const override { return m_note && m_note->hotspots && m_spot < m_note->hotspots->count(); }
+    bool isValid() const override { return m_note && m_note->hotSpots() && m_spot < m_note->hotSpots()->count(); }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_note ? m_note->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_note); }
@@ -34,7 +34,7 @@ public:
     {
         if (t != QAccessible::Name || !isValid())
             return QString();
-        const QString naam = m_note->hotspots->name(m_spot);
+        const QString naam = m_note->hotSpots()->name(m_spot);
         const HotSpotRow *row = HotSpotTable::find(naam);
         return row ? QString::fromLatin1(row->spoken) : naam;
     }
@@ -44,7 +44,7 @@ public:
     {
         if (!isValid())
             return QRect();
-        const clsVorm &shape = m_note->hotspots->shape(m_spot);
+        const clsVorm &shape = m_note->hotSpots()->shape(m_spot);
         QPolygon corners;
         for (int i = 0; i < qMin(shape.pointCount(), clsVorm::TableSize); ++i)
             corners << QPoint(shape.points()[i].X - shape.frameX(), shape.points()[i].Y - shape.frameY());
@@ -71,7 +71,7 @@ public:
     void doAction(const QString &actionName) override
     {
         if (actionName == pressAction() && isValid())
-            m_note->pressHotSpot(m_note->hotspots->name(m_spot));
+            m_note->pressHotSpot(m_note->hotSpots()->name(m_spot));
     }
 
 private:
@@ -121,7 +121,7 @@ public:
             QAccessibleInterface *spot = child(QAccessibleWidget::childCount() + i);
             if (spot && spot->rect().contains(x, y)) {
                 const QPoint local = frmMain::toPicture(m_note->mapFromGlobal(QPoint(x, y)));
-                if (m_note->hotspots->shape(i).OpVorm(qint16(local.x()), qint16(local.y())))
+                if (m_note->hotSpots()->shape(i).OpVorm(qint16(local.x()), qint16(local.y())))
                     return spot;
             }
         }
@@ -129,7 +129,7 @@ public:
     }
 
 private:
-    int spotCount() const { return m_note->hotspots ? m_note->hotspots->count() : 0; }
+    int spotCount() const { return m_note->hotSpots() ? m_note->hotSpots()->count() : 0; }
 
     frmMain *m_note;
     mutable std::vector<QAccessible::Id> m_spotIds;

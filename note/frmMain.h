@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,7 @@
 
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -27,13 +29,15 @@ class frmHelp;
 // The note: a frameless, always-on-top window drawn as a sheet of yellow paper
 // cut to its outline. One class, its behaviour split into files by concern:
 //   frmMain_layout.cpp    controls, start-up, window state, credit picture
+//   frmMain_input.cpp     where presses, releases, moves and keys go
 //   frmMain_messages.cpp  the message table, its display and the arrows
 //   frmMain_drag.cpp      the outline and dragging
 //   frmMain_hotspots.cpp  painted buttons that light up and act
 //   frmMain_menu.cpp      pop-up menu, tray icon, help pages and leaving
 //   frmMain_keys.cpp      typed command word
 //   frmMain_edit.cpp      opening the message editor
-//   frmMain_remote.cpp    the same commands for callers outside the window
+//   frmMain_remote.cpp    the note's commands and reads for callers outside the window
+// Its controls carry their names as object names.
 class frmMain : public QWidget
 {
     Q_OBJECT
@@ -51,22 +55,6 @@ public:
     // loop, once the window is on its way to the screen.
     void Load();
 
-    // Message table (entries 1..MessageCount are the messages).
-    void LoadMessages();
-    void ShowMessage();
-
-    // Outline and dragging.
-    void ApplyWindowShape();
-    void BeginDrag();
-
-    // What a press on the named hot spot does; an unknown name starts a drag
-    // as a press on the plain paper does.
-    void pressHotSpot(const QString &naam);
-
-    // The leave command "No longer use program".
-    void LeaveCommand();
-    void CheckTypedCommands();
-
     // The note's own commands for callers outside the window (the session
     // bus, the command line): the tray's restore event, the minimise spot
     // (false, and nothing done, without a notification area to come back
@@ -81,10 +69,26 @@ public:
     // them; nothing happens when they match what is on show. True when the
     // note changed.
     bool followStore();
+    // The list on show, oldest first, and the number of the message shown
+    // (1 for the first; 0 with an empty list).
+    QStringList shownMessages() const;
+    int shownMessageNumber() const;
+    // Reads the list from the store again and shows the message with that
+    // number, held inside the list as the arrows hold it.
+    void showStoredMessage(int number);
+
+    // The painted buttons as screen readers present them: the spots, and a
+    // press on one by its name. An unknown name starts a drag as a press on
+    // the plain paper does. No spots before Load().
+    const clsHotSpots *hotSpots() const;
+    void pressHotSpot(const QString &naam);
 
     // Seams for tests: a monotonic clock in seconds, and how the process ends.
     void setClock(std::function<double()> clock);
     void setExitHandler(std::function<void()> exitHandler);
+    // The keys kept for the command word, oldest first: nothing on screen
+    // shows them.
+    const QString &typedKeys() const { return TypedKeys; }
 
     static constexpr int SplashSeconds = 3;
 
@@ -98,8 +102,85 @@ public:
     static QPoint toPicture(QPoint windowPoint) { return windowPoint - pictureOrigin(); }
     static QPoint fromPicture(QPoint picturePoint) { return picturePoint + pictureOrigin(); }
 
+signals:
+    // After every showing of a message: the list or the message on show may differ.
+    void messageShown();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // frmMain_layout.cpp
+    void createControls();
+    void createMenu();
+    void storeWindowState();
+    void setSplashFor(double seconds);
+    void finishStartUp();
+    // Tells the user, once, what became of a settings file the store could not use.
+    void tellAboutTheStore();
+    void Timer2_Timer();
+    double now() const;
+
+    // frmMain_messages.cpp: the message table (entries 1..MessageCount are
+    // the messages).
+    void LoadMessages();
+    void ShowMessage();
+    void btnMoveUp_Click();
+    void btnMoveDown_Click();
+
+    // frmMain_drag.cpp
+    void ApplyWindowShape();
+    void BeginDrag();
+    void endDrag();
+    void Timer1_Timer();
+    void watchScreens();
     // Puts the note back inside the primary screen, by the limits of a drag.
     void keepInsidePrimaryScreen();
+    QPoint placeInsidePrimary(bool dragging);
+
+    // frmMain_hotspots.cpp
+    void registerHotSpots();
+    // The pointer at a place on the note picture, in pixels.
+    void Form_MouseMove(QPointF onPicture);
+    void Form_MouseDown(QPointF onPicture);
+    void hotspots_Change(const QString &vormnaam);
+    void clearLayer();
+    void paintOnLayer(const QLabel *picture, int x, int y);
+    void minimiseToTray();
+
+    // frmMain_menu.cpp
+    void setUpTrayIcon();
+    void openPopupMenu();
+    void openPopupMenuFromKeyboard();
+    void showHelp(const QString &page);
+    void mnuBewerkBerichten_Click();
+    void mnuHelp_Click();
+    void mnuInfo_Click();
+    // The leave command "No longer use program".
+    void LeaveCommand();
+    void UCTrayIcon1_Restore();
+    void UCTrayIcon1_Menu();
+    void trayAvailabilityChanged(bool available);
+    bool bringModalForward();
+
+    // frmMain_keys.cpp
+    void keyDown(const QKeyEvent *event);
+    void CheckTypedCommands();
+    void showSinkFocus(QEvent *event);
+    QRect sinkFocusFrame() const;
+
+    // frmMain_edit.cpp
+    void btnEdit_Click();
 
     // Members named as the rest of the program knows them.
     clsHotSpots *hotspots = nullptr;
@@ -138,75 +219,6 @@ public:
 
     // The help window while it is open.
     QPointer<frmHelp> helpWindow;
-
-signals:
-    // After every ShowMessage: the list or the message on show may differ.
-    void messageShown();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    // frmMain_layout.cpp
-    void createControls();
-    void createMenu();
-    void storeWindowState();
-    void setSplashFor(double seconds);
-    void finishStartUp();
-    // Tells the user, once, what became of a settings file the store could not use.
-    void tellAboutTheStore();
-    void Timer2_Timer();
-    double now() const;
-
-    // frmMain_messages.cpp
-    void btnMoveUp_Click();
-    void btnMoveDown_Click();
-
-    // frmMain_drag.cpp
-    void Timer1_Timer();
-    void endDrag();
-    void watchScreens();
-    QPoint placeInsidePrimary(bool dragging);
-
-    // frmMain_hotspots.cpp
-    void registerHotSpots();
-    void Form_MouseMove(double x, double y);
-    void Form_MouseDown(Qt::MouseButton button, double x, double y);
-    void hotspots_Change(const QString &vormnaam);
-    void clearLayer();
-    void paintOnLayer(const QLabel *picture, int x, int y);
-    void minimiseToTray();
-
-    // frmMain_menu.cpp
-    void setUpTrayIcon();
-    void openPopupMenu();
-    void openPopupMenuFromKeyboard();
-    void showHelp(const QString &page);
-    void mnuBewerkBerichten_Click();
-    void mnuHelp_Click();
-    void mnuInfo_Click();
-    void UCTrayIcon1_Restore();
-    void UCTrayIcon1_Menu();
-    void trayAvailabilityChanged(bool available);
-    bool bringModalForward();
-
-    // frmMain_keys.cpp
-    void keyDown(int keyCode);
-    void showSinkFocus(QEvent *event);
-    QRect sinkFocusFrame() const;
-
-    // frmMain_edit.cpp
-    void btnEdit_Click();
 
     QPixmap m_notePicture;
     QImage m_layer; // the persistent drawing layer over the note picture

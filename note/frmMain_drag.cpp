@@ -6,15 +6,9 @@
 #include "shapes/clsVorm.h"
 
 #include <QCursor>
-#include <QEvent>
-#include <QFrame>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QWidget>
 
 #include <cmath>
 
@@ -123,37 +117,4 @@ void frmMain::watchScreens()
     connect(qGuiApp, &QGuiApplication::screenAdded, this, recheck);
     if (QScreen *primary = QGuiApplication::primaryScreen())
         m_primaryWatch = connect(primary, &QScreen::geometryChanged, this, recheck);
-}
-
-void frmMain::mouseReleaseEvent(QMouseEvent *event)
-{
-    endDrag();
-    event->accept();
-}
-
-bool frmMain::eventFilter(QObject *watched, QEvent *event)
-{
-    const bool dragReceiver = watched == labMessageCount || watched == labMessage || watched == picSplash;
-    if (dragReceiver && event->type() == QEvent::MouseButtonPress) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
-            openPopupMenu();
-        else
-            BeginDrag();
-        return true;
-    }
-    if (dragReceiver && event->type() == QEvent::MouseButtonRelease) {
-        endDrag();
-        return true;
-    }
-    if (watched == Picture1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        showSinkFocus(event);
-    if ((watched == Picture1 || watched == picSplash) && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        // Tab keeps moving the focus; every other key goes to the note.
-        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
-            keyPressEvent(key);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -8,7 +8,6 @@
 #include "shapes/clsHotSpots.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -19,11 +18,11 @@ namespace {
 // In the order they are tested: the first added wins where shapes overlap.
 // clang-format off
 const HotSpotRow Rows[] = {
-    // name         shape file                  lit picture              place      sound             spoken      action
-    {"minbutton",   "menuskin_minbutton.dat",   &frmMain::picMinMover,   {257, 44}, "xOpen.wav",      "Minimise", SpotAction::MinimiseToTray},
-    {"helpbutton",  "menuskin_maxbutton.dat",   &frmMain::picMaxMover,   {275, 52}, "xSelect1.wav",   "Help",     SpotAction::ShowHelp},
-    {"closebutton", "menuskin_closebutton.dat", &frmMain::picCloseMover, {296, 72}, "xSelect2.wav",   "Close",    SpotAction::MinimiseToTray},
-    {"movebutton",  "menuskin_movebutton.dat",  &frmMain::picMoveMover,  {9, 160},  "wave(kort).wav", "Move",     SpotAction::Drag},
+    // name         shape file                  lit picture      place      sound             spoken      action
+    {"minbutton",   "menuskin_minbutton.dat",   "picMinMover",   {257, 44}, "xOpen.wav",      "Minimise", SpotAction::MinimiseToTray},
+    {"helpbutton",  "menuskin_maxbutton.dat",   "picMaxMover",   {275, 52}, "xSelect1.wav",   "Help",     SpotAction::ShowHelp},
+    {"closebutton", "menuskin_closebutton.dat", "picCloseMover", {296, 72}, "xSelect2.wav",   "Close",    SpotAction::MinimiseToTray},
+    {"movebutton",  "menuskin_movebutton.dat",  "picMoveMover",  {9, 160},  "wave(kort).wav", "Move",     SpotAction::Drag},
 };
 // clang-format on
 
@@ -53,33 +52,20 @@ void frmMain::registerHotSpots()
         hotspots->Add(ProgramFolder::file(QLatin1String(row.shapeFile)), QLatin1String(row.name));
 }
 
-void frmMain::mouseMoveEvent(QMouseEvent *event)
+const clsHotSpots *frmMain::hotSpots() const
 {
-    const QPointF onPicture = event->position() - pictureOrigin();
-    Form_MouseMove(onPicture.x(), onPicture.y());
+    return hotspots;
 }
 
-void frmMain::mousePressEvent(QMouseEvent *event)
+void frmMain::Form_MouseMove(QPointF onPicture)
 {
-    const QPointF onPicture = event->position() - pictureOrigin();
-    Form_MouseDown(event->button(), onPicture.x(), onPicture.y());
-    event->accept();
+    if (hotspots)
+        hotspots->SetCursorAt(toPixel16(onPicture.x()), toPixel16(onPicture.y()));
 }
 
-void frmMain::Form_MouseMove(double x, double y)
+void frmMain::Form_MouseDown(QPointF onPicture)
 {
-    if (Dragging || !hotspots)
-        return;
-    hotspots->SetCursorAt(toPixel16(x), toPixel16(y));
-}
-
-void frmMain::Form_MouseDown(Qt::MouseButton button, double x, double y)
-{
-    if (button == Qt::RightButton) {
-        openPopupMenu();
-        return;
-    }
-    pressHotSpot(hotspots ? hotspots->CheckOp(toPixel16(x), toPixel16(y)) : QString());
+    pressHotSpot(hotspots ? hotspots->CheckOp(toPixel16(onPicture.x()), toPixel16(onPicture.y())) : QString());
 }
 
 void frmMain::pressHotSpot(const QString &naam)
@@ -103,7 +89,9 @@ void frmMain::hotspots_Change(const QString &vormnaam)
 {
     clearLayer();
     if (const HotSpotRow *row = HotSpotTable::find(vormnaam)) {
-        paintOnLayer(this->*row->highlight, row->place.x(), row->place.y());
+        const auto *picture = findChild<QLabel *>(QLatin1String(row->highlight), Qt::FindDirectChildrenOnly);
+        Q_ASSERT(picture);
+        paintOnLayer(picture, row->place.x(), row->place.y());
         Sound::play(QLatin1String(row->sound));
     }
 }

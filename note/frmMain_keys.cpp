@@ -12,23 +12,6 @@ const QString CommandWord = QStringLiteral("zapall");
 constexpr int KeptKeys = 100;
 } // namespace
 
-// Picture1 and picSplash hand their keys to this handler too (eventFilter).
-// Each key press, an auto-repeated one included, records one character.
-void frmMain::keyPressEvent(QKeyEvent *event)
-{
-    // A key without a code of its own (a letter of another alphabet, say) is
-    // still a key-down between the letters of the word, so it leaves a mark
-    // that no key code gives.
-    const int code = VirtualKey::fromQt(event->key(), event->modifiers());
-    keyDown(code != 0 ? code : QChar::ReplacementCharacter);
-    event->accept();
-    // The menu key and Shift+F10 are typed keys too, and open the menu.
-    const bool menuKey =
-        event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier));
-    if (menuKey && !event->isAutoRepeat())
-        openPopupMenuFromKeyboard();
-}
-
 // Picture1's focus is shown only once the keyboard brought it there: at
 // start-up and after a click the note looks as it always has.
 void frmMain::showSinkFocus(QEvent *event)
@@ -45,10 +28,15 @@ void frmMain::showSinkFocus(QEvent *event)
     update(sinkFocusFrame());
 }
 
-void frmMain::keyDown(int keyCode)
+// Each key press, an auto-repeated one included, records one character: the
+// one whose code is the key's code; Shift plays no part.
+void frmMain::keyDown(const QKeyEvent *event)
 {
-    // The character whose code is the key's code; Shift plays no part.
-    TypedKeys.append(QChar(keyCode));
+    // A key without a code of its own (a letter of another alphabet, say) is
+    // still a key-down between the letters of the word, so it leaves a mark
+    // that no key code gives.
+    const int code = VirtualKey::fromQt(event->key(), event->modifiers());
+    TypedKeys.append(QChar(code != 0 ? code : QChar::ReplacementCharacter));
     CheckTypedCommands();
 }
 

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFrame>
 #include <QLabel>
@@ -50,14 +49,6 @@ void frmMain::openPopupMenuFromKeyboard()
             m_keyboardMenuPending = false;
         },
         Qt::QueuedConnection);
-}
-
-void frmMain::contextMenuEvent(QContextMenuEvent *event)
-{
-    // A right press has opened the menu already.
-    if (event->reason() == QContextMenuEvent::Keyboard)
-        openPopupMenuFromKeyboard();
-    event->accept();
 }
 
 void frmMain::showHelp(const QString &page)

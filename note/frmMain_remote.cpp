@@ -1,6 +1,6 @@
 // The note's commands for callers outside the window: what the tray icon, the
-// minimise spot and the arrows do, and following the store when another
-// program changed it.
+// minimise spot and the arrows do, following the store when another program
+// changed it, and what the note shows.
 #include "note/frmMain.h"
 
 #include "platform/TrayIcon.h"
@@ -51,4 +51,24 @@ bool frmMain::followStore()
         return false;
     ShowMessage();
     return true;
+}
+
+QStringList frmMain::shownMessages() const
+{
+    QStringList list;
+    for (qint32 i = 1; i <= MessageCount; ++i)
+        list << Messages[i];
+    return list;
+}
+
+int frmMain::shownMessageNumber() const
+{
+    return MessageIndex;
+}
+
+void frmMain::showStoredMessage(int number)
+{
+    MessageIndex = number;
+    LoadMessages();
+    ShowMessage();
 }

@@ -1,3 +1,4 @@
+#include "NoteControls.h"
 #include "Recorders.h"
 #include "TemporaryStore.h"
 #include "editor/frmEditMessages.h"
@@ -526,8 +527,9 @@ private slots:
         SettingsStore::Save(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("2"));
 
         frmMain note;
+        const NoteControls ui(note);
         note.Load();
-        QCOMPARE(note.labMessageCount->text(), QStringLiteral("(2 van de 3 berichten)"));
+        QCOMPARE(ui.labMessageCount->text(), QStringLiteral("(2 van de 3 berichten)"));
         m_player->played.clear();
 
         answerEditor([ok](frmEditMessages *editor) {
@@ -539,12 +541,12 @@ private slots:
             }
             QTest::mouseClick(ok ? editor->btnOK : editor->btnCancel, Qt::LeftButton);
         });
-        QTest::mouseClick(note.btnEdit, Qt::LeftButton);
+        QTest::mouseClick(ui.btnEdit, Qt::LeftButton);
 
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(m_player->played, QStringList{QStringLiteral("Esmemop.wav")});
-        QCOMPARE(note.labMessageCount->text(), countLine);
-        QCOMPARE(note.labMessage->text(), message);
+        QCOMPARE(ui.labMessageCount->text(), countLine);
+        QCOMPARE(ui.labMessage->text(), message);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "LinkClick.h"
+#include "NoteControls.h"
 #include "Recorders.h"
 #include "TemporaryStore.h"
 #include "help/ExternalLinks.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -112,9 +114,10 @@ private slots:
     void menuItems()
     {
         frmMain note;
-        QCOMPARE(note.mnuPopUp->objectName(), QStringLiteral("mnuPopUp"));
-        QCOMPARE(note.mnuPopUp->title(), QStringLiteral("PopUp"));
-        const QList<QAction *> items = note.mnuPopUp->actions();
+        const auto *menu = note.findChild<QMenu *>(QStringLiteral("mnuPopUp"));
+        QVERIFY(menu);
+        QCOMPARE(menu->title(), QStringLiteral("PopUp"));
+        const QList<QAction *> items = menu->actions();
         QCOMPARE(items.size(), 5);
         const char *names[] = {"mnuBewerkBerichten", "mnuHelp", "mnuInfo", "mnuSep", "mnuQuit"};
         const QString texts[] = {QStringLiteral("Edit messages"), QStringLiteral("Help"), QStringLiteral("Info"),
@@ -159,10 +162,11 @@ private slots:
         QTest::mousePress(widget, Qt::RightButton, {}, at);
         // The press returned only after the menu had closed: it was modal.
         QVERIFY(probe.ran);
-        QCOMPARE(probe.popup, note.mnuPopUp);
+        QCOMPARE(probe.popup, NoteControls(note).mnuPopUp);
         QCOMPARE(probe.topLeft, global);
         QTest::mouseRelease(widget, Qt::RightButton, {}, at);
-        QVERIFY(!note.Dragging);
+        QVERIFY(!NoteControls(note).Timer1->isActive());
+        QVERIFY(!followsPointer(note));
     }
 
     // Items are chosen with the left button or the keyboard: a right-button
@@ -179,6 +183,7 @@ private slots:
     {
         QFETCH(bool, pressOnItem);
         frmMain note;
+        const NoteControls ui(note);
         prepare(note);
         showNote(note);
         note.move(100, 100);
@@ -188,10 +193,10 @@ private slots:
         bool stayedOpen = false;
         bool chosenMeanwhile = true;
         QTimer::singleShot(50, [&] {
-            QMenu *menu = note.mnuPopUp;
+            QMenu *menu = ui.mnuPopUp;
             if (QApplication::activePopupWidget() != menu)
                 return;
-            const QPoint help = menu->actionGeometry(note.mnuHelp).center();
+            const QPoint help = menu->actionGeometry(ui.mnuHelp).center();
             if (pressOnItem)
                 QTest::mousePress(menu, Qt::RightButton, {}, help);
             QMouseEvent drag(QEvent::MouseMove, help, menu->mapToGlobal(help), Qt::NoButton, Qt::RightButton, {});
@@ -199,9 +204,9 @@ private slots:
             QTest::mouseRelease(menu, Qt::RightButton, {}, help);
             QCoreApplication::processEvents();
             stayedOpen = menu->isVisible() && QApplication::activePopupWidget() == menu;
-            chosenMeanwhile = !note.helpWindow.isNull();
+            chosenMeanwhile = openHelpWindow() != nullptr;
             // The left button still chooses.
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(note.mnuInfo).center());
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(ui.mnuInfo).center());
             if (QWidget *popup = QApplication::activePopupWidget())
                 popup->close();
         });
@@ -209,9 +214,10 @@ private slots:
         QTest::mouseRelease(&note, Qt::RightButton, {}, at);
         QVERIFY(stayedOpen);
         QVERIFY(!chosenMeanwhile);
-        QVERIFY(note.helpWindow);
-        QCOMPARE(note.helpWindow->Octl->source().fileName(), QStringLiteral("info.htm"));
-        note.helpWindow->close();
+        frmHelp *help = openHelpWindow();
+        QVERIFY(help);
+        QCOMPARE(help->Octl->source().fileName(), QStringLiteral("info.htm"));
+        help->close();
     }
 
     // The menu key and Shift+F10 open the menu at the note, wherever the
@@ -252,9 +258,10 @@ private slots:
         QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
         QApplication::sendEvent(widget, &press);
         QTRY_VERIFY(probe.ran);
-        QCOMPARE(probe.popup, note.mnuPopUp);
-        QCOMPARE(probe.topLeft, note.labMessage->mapToGlobal(QPoint(0, 0)));
-        QCOMPARE(note.TypedKeys, typed);
+        const NoteControls ui(note);
+        QCOMPARE(probe.popup, ui.mnuPopUp);
+        QCOMPARE(probe.topLeft, ui.labMessage->mapToGlobal(QPoint(0, 0)));
+        QCOMPARE(note.typedKeys(), typed);
     }
 
     // With the keys alone: the menu key, down to Info, Enter.
@@ -275,10 +282,10 @@ private slots:
             if (QWidget *popup = QApplication::activePopupWidget())
                 popup->close();
         });
-        QTest::keyClick(note.Picture1, Qt::Key_Menu);
-        QTRY_VERIFY(note.helpWindow);
-        QCOMPARE(note.helpWindow->Octl->source().fileName(), QStringLiteral("info.htm"));
-        note.helpWindow->close();
+        QTest::keyClick(NoteControls(note).Picture1, Qt::Key_Menu);
+        QTRY_VERIFY(openHelpWindow());
+        QCOMPARE(openHelpWindow()->Octl->source().fileName(), QStringLiteral("info.htm"));
+        openHelpWindow()->close();
     }
 
     void trayMenuEventOpensMenuAtPointer()
@@ -290,26 +297,28 @@ private slots:
         QCursor::setPos(global);
         MenuProbe probe;
         probe.arm();
-        emit note.UCTrayIcon1->menuRequested(global);
+        const NoteControls ui(note);
+        emit ui.UCTrayIcon1->menuRequested(global);
         QVERIFY(probe.ran);
-        QCOMPARE(probe.popup, note.mnuPopUp);
+        QCOMPARE(probe.popup, ui.mnuPopUp);
         QCOMPARE(probe.topLeft, global);
     }
 
     void helpThenInfoReuseOneWindow()
     {
         frmMain note;
+        const NoteControls ui(note);
         prepare(note);
-        note.mnuHelp->trigger();
-        QPointer<frmHelp> help = note.helpWindow;
+        ui.mnuHelp->trigger();
+        QPointer<frmHelp> help = openHelpWindow();
         QVERIFY(help);
         QVERIFY(help->isVisible());
         QVERIFY(!help->isModal());
         QCOMPARE(help->windowTitle(), QStringLiteral("Notavo Help"));
         QCOMPARE(help->Octl->source().fileName(), QStringLiteral("index.htm"));
 
-        note.mnuInfo->trigger();
-        QCOMPARE(note.helpWindow, help);
+        ui.mnuInfo->trigger();
+        QCOMPARE(openHelpWindow(), help.data());
         const QWidgetList windows = QApplication::topLevelWidgets();
         QCOMPARE(std::count_if(windows.begin(), windows.end(),
                                [](QWidget *w) { return w->objectName() == QLatin1String("frmHelp"); }),
@@ -322,20 +331,22 @@ private slots:
     void closingUnloadsTheHelpWindow()
     {
         frmMain note;
+        const NoteControls ui(note);
         prepare(note);
-        note.mnuInfo->trigger();
-        QPointer<frmHelp> first = note.helpWindow;
+        ui.mnuInfo->trigger();
+        QPointer<frmHelp> first = openHelpWindow();
         QVERIFY(first);
         first->close();
         QTRY_VERIFY(first.isNull());
-        QVERIFY(!note.helpWindow);
+        QVERIFY(!openHelpWindow());
 
         // A fresh window: it starts as "Hulp" until the page's title comes.
-        note.mnuHelp->trigger();
-        QVERIFY(note.helpWindow);
-        QCOMPARE(note.helpWindow->windowTitle(), QStringLiteral("Notavo Help"));
-        note.helpWindow->close();
-        QTRY_VERIFY(!note.helpWindow);
+        ui.mnuHelp->trigger();
+        QPointer<frmHelp> second = openHelpWindow();
+        QVERIFY(second);
+        QCOMPARE(second->windowTitle(), QStringLiteral("Notavo Help"));
+        second->close();
+        QTRY_VERIFY(second.isNull());
         frmHelp fresh;
         QCOMPARE(fresh.windowTitle(), QStringLiteral("Hulp"));
     }
@@ -360,22 +371,23 @@ private slots:
         const bool backend = QFile::exists(autostart);
 
         frmMain note;
+        const NoteControls ui(note);
         prepare(note);
         showNote(note);
         SettingsStore::Save(QStringLiteral("State"), QStringLiteral("MessageIndex"), QStringLiteral("3"));
         if (helpOpen)
-            note.mnuHelp->trigger();
-        QPointer<frmHelp> help = note.helpWindow;
+            ui.mnuHelp->trigger();
+        QPointer<frmHelp> help = openHelpWindow();
         QCOMPARE(bool(help), helpOpen);
 
         bool helpShownAtQuestion = true;
         m_prompter->onAsk = [&] { helpShownAtQuestion = help && help->isVisible(); };
         m_prompter->answerYes = yes;
-        note.mnuQuit->trigger();
+        ui.mnuQuit->trigger();
 
         QCOMPARE(m_prompter->shown, QStringList{LeaveQuestion});
         QVERIFY(!helpShownAtQuestion);
-        QVERIFY(!note.helpWindow);
+        QVERIFY(!openHelpWindow());
         QTRY_VERIFY(help.isNull());
         QCOMPARE(m_exits, yes ? 1 : 0);
         QVERIFY(note.isVisible());
@@ -396,10 +408,11 @@ private slots:
     void pageTitleCommandClosesThenAsks()
     {
         frmMain note;
+        const NoteControls ui(note);
         prepare(note);
         showNote(note);
-        note.mnuInfo->trigger();
-        QPointer<frmHelp> help = note.helpWindow;
+        ui.mnuInfo->trigger();
+        QPointer<frmHelp> help = openHelpWindow();
         QVERIFY(help);
         QVERIFY(QTest::qWaitForWindowExposed(help));
 
@@ -420,8 +433,9 @@ private slots:
         QVERIFY(note.isVisible());
 
         // Answering Yes from the page ends the program.
-        note.mnuHelp->trigger();
-        help = note.helpWindow;
+        ui.mnuHelp->trigger();
+        help = openHelpWindow();
+        QVERIFY(help);
         m_prompter->answerYes = true;
         help->Navigate(ProgramFolder::file(QStringLiteral("help/nolongeruse.htm")));
         QTRY_COMPARE(m_exits, 1);
@@ -432,31 +446,38 @@ private slots:
     {
         TrayIcon::setAvailabilityProbe([] { return true; });
         frmMain note;
+        const NoteControls ui(note);
         prepare(note);
         showNote(note);
         m_now += frmMain::SplashSeconds; // the start-up credit picture goes
-        QTRY_VERIFY(!note.picSplash->isVisible());
+        QTRY_VERIFY(!ui.picSplash->isVisible());
         note.setWindowState(Qt::WindowMinimized);
         note.hide();
         m_player->played.clear();
 
-        emit note.UCTrayIcon1->restoreRequested();
+        emit ui.UCTrayIcon1->restoreRequested();
+        const double restoredAt = m_now;
         QVERIFY(note.isVisible());
         QVERIFY(!(note.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
         QCOMPARE(m_player->played, QStringList{QStringLiteral("newalert.wav")});
-        QCOMPARE(note.SplashUntil, m_now + 1);
-        QTRY_VERIFY(note.picSplash->isVisible());
+        QTRY_VERIFY(ui.picSplash->isVisible());
         // Typed keys go to Picture1 once the note is the active window.
-        QCOMPARE(note.focusWidget(), note.Picture1);
+        QCOMPARE(note.focusWidget(), ui.Picture1);
         QCOMPARE(SettingsStore::Get(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("?")),
                  QStringLiteral("0"));
-        m_now += 1.0;
-        QTRY_VERIFY(!note.picSplash->isVisible());
+        // The credit picture stays for one second from the restore: still
+        // there at a tick just before it ends, gone at the first tick after.
+        m_now = restoredAt + 1 - 1.0 / 1024;
+        QSignalSpy ticks(ui.Timer2, &QTimer::timeout);
+        QVERIFY(ticks.wait());
+        QVERIFY(ui.picSplash->isVisible());
+        m_now = restoredAt + 1;
+        QTRY_VERIFY(!ui.picSplash->isVisible());
 
         // Again while already shown: the same steps run.
-        emit note.UCTrayIcon1->restoreRequested();
+        emit ui.UCTrayIcon1->restoreRequested();
         QCOMPARE(m_player->played.size(), 2);
-        QTRY_VERIFY(note.picSplash->isVisible());
+        QTRY_VERIFY(ui.picSplash->isVisible());
     }
 
     void trayEventsWhileModalGoToIt()
@@ -471,13 +492,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&question));
         QCOMPARE(QApplication::activeModalWidget(), &question);
 
-        emit note.UCTrayIcon1->restoreRequested();
+        const NoteControls ui(note);
+        emit ui.UCTrayIcon1->restoreRequested();
         QVERIFY(!note.isVisible());
         QVERIFY(m_player->played.isEmpty());
 
         MenuProbe probe;
         probe.arm();
-        emit note.UCTrayIcon1->menuRequested(QPoint(10, 10));
+        emit ui.UCTrayIcon1->menuRequested(QPoint(10, 10));
         QTRY_VERIFY(probe.ran);
         QCOMPARE(probe.popup, nullptr);
         QTRY_COMPARE(QApplication::activeWindow(), &question);
@@ -519,7 +541,7 @@ private slots:
             probe.arm();
             QTest::mousePress(&note, Qt::RightButton, {}, press);
             QVERIFY(probe.ran);
-            QCOMPARE(probe.popup, note.mnuPopUp);
+            QCOMPARE(probe.popup, NoteControls(note).mnuPopUp);
         }
     }
 

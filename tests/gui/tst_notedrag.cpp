@@ -1,4 +1,5 @@
 // The note's outline and how presses on its labels start and end a drag.
+#include "NoteControls.h"
 #include "Recorders.h"
 #include "TemporaryStore.h"
 #include "note/frmMain.h"
@@ -7,22 +8,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
 #include <optional>
-
-namespace {
-void send(QWidget *w, QEvent::Type type, Qt::MouseButton button)
-{
-    const QPointF pos(w->width() / 2.0, w->height() / 2.0);
-    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
-    QMouseEvent event(type, pos, w->mapToGlobal(pos), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-} // namespace
 
 class TestNoteDrag : public QObject
 {
@@ -38,11 +27,12 @@ private slots:
     void outlineCutsAwayTheWhiteAroundTheSheet()
     {
         frmMain note;
+        const NoteControls ui(note);
         note.Load();
         const QRegion outline = note.mask();
         QVERIFY(!outline.isEmpty());
-        QVERIFY(outline.contains(note.labMessage->geometry().center()));
-        QVERIFY(outline.contains(note.btnEdit->geometry().center()));
+        QVERIFY(outline.contains(ui.labMessage->geometry().center()));
+        QVERIFY(outline.contains(ui.btnEdit->geometry().center()));
         // The white around the sheet, in the window (the picture from its row 30 on):
         // left of the sheet, beyond the curled top-right corner, below the sheet.
         for (const QPoint corner : {QPoint(0, 0), QPoint(3, 10), QPoint(300, 5), QPoint(310, 20), QPoint(10, 168)})
@@ -56,7 +46,7 @@ private slots:
         note.Load();
         ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR));
         QVERIFY(note.mask().isEmpty());
-        QCOMPARE(note.labMessageCount->text(), QStringLiteral("(1 van de 1 berichten)"));
+        QCOMPARE(NoteControls(note).labMessageCount->text(), QStringLiteral("(1 van de 1 berichten)"));
     }
 
     void pressOnALabelDragsUntilRelease_data()
@@ -69,20 +59,25 @@ private slots:
         }
     }
 
+    // Pressed and moved as a user does, with the button held: the note
+    // follows the pointer until the release.
     void pressOnALabelDragsUntilRelease()
     {
         QFETCH(QString, receiver);
         QFETCH(Qt::MouseButton, button);
         frmMain note;
-        note.Load();
-        note.show();
-        auto *w = note.findChild<QWidget *>(receiver);
-        send(w, QEvent::MouseButtonPress, button);
-        QVERIFY(note.Dragging);
-        QVERIFY(note.Timer1->isActive());
-        send(w, QEvent::MouseButtonRelease, button);
-        QVERIFY(!note.Dragging);
-        QVERIFY(!note.Timer1->isActive());
+        QPoint grip;
+        showWithPointerOn(note, receiver, grip);
+        if (QTest::currentTestFailed())
+            return;
+
+        QTest::mousePress(note.windowHandle(), button, {}, grip);
+        QVERIFY(NoteControls(note).Timer1->isActive());
+        QVERIFY(followsPointer(note));
+        QVERIFY(followsPointer(note, QPoint(25, -10)));
+        QTest::mouseRelease(note.windowHandle(), button, {}, grip);
+        QVERIFY(!NoteControls(note).Timer1->isActive());
+        QVERIFY(!followsPointer(note));
     }
 
     void rightPressOnALabelOpensTheMenu_data()
@@ -96,8 +91,10 @@ private slots:
     {
         QFETCH(QString, receiver);
         frmMain note;
-        note.Load();
-        note.show();
+        QPoint grip;
+        showWithPointerOn(note, receiver, grip);
+        if (QTest::currentTestFailed())
+            return;
         QStringList items;
         QTimer::singleShot(0, [&] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
@@ -106,13 +103,37 @@ private slots:
                 menu->close();
             }
         });
-        send(note.findChild<QWidget *>(receiver), QEvent::MouseButtonPress, Qt::RightButton);
+        QTest::mousePress(note.windowHandle(), Qt::RightButton, {}, grip);
         QCOMPARE(items, QStringList({"Edit messages", "Help", "Info", "-", "No longer use program"}));
-        QVERIFY(!note.Dragging);
+        // With the button still held, the note stays where it is.
+        QVERIFY(!NoteControls(note).Timer1->isActive());
+        QVERIFY(!followsPointer(note));
+        QTest::mouseRelease(note.windowHandle(), Qt::RightButton, {}, grip);
     }
 
 private:
     std::optional<TemporaryStore> m_store;
+    double m_now = 1000.0;
+
+    // Shows the note with the pointer over the middle of the named control,
+    // which a press there reaches: grip, in the window.
+    void showWithPointerOn(frmMain &note, const QString &receiver, QPoint &grip)
+    {
+        note.setClock([this] { return m_now; });
+        note.Load();
+        note.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&note));
+        // The credit picture lies over the message until it goes.
+        if (receiver != QLatin1String("picSplash")) {
+            m_now += frmMain::SplashSeconds;
+            QTRY_VERIFY_WITH_TIMEOUT(!NoteControls(note).picSplash->isVisible(), 5000);
+        }
+        auto *w = note.findChild<QWidget *>(receiver);
+        QVERIFY2(w, qPrintable(receiver));
+        grip = w->mapTo(&note, w->rect().center());
+        QCOMPARE(note.childAt(grip), w);
+        QCursor::setPos(note.mapToGlobal(grip));
+    }
 };
 
 QTEST_MAIN(TestNoteDrag)

@@ -1,5 +1,6 @@
 // The painted buttons of the note: what lights up as the pointer passes over
 // them, what sounds, and what a press on them does.
+#include "NoteControls.h"
 #include "Recorders.h"
 #include "TemporaryStore.h"
 #include "assets/Assets.h"
@@ -40,6 +41,9 @@ QPoint onWindow(QPoint onPicture)
 {
     return onPicture - QPoint(0, 30);
 }
+
+// On the window, off every spot and control.
+const QPoint PlainPaper(120, 130);
 
 // In the window's coordinates.
 QPoint centreOf(const QString &spot)
@@ -143,13 +147,16 @@ private slots:
         frmMain note;
         note.Load();
         note.show();
-        send(&note, QEvent::MouseButtonPress, QPoint(120, 100), Qt::LeftButton);
-        QVERIFY(note.Dragging);
+        QVERIFY(QTest::qWaitForWindowExposed(&note));
+        QCOMPARE(note.childAt(PlainPaper), nullptr);
+        QCursor::setPos(note.mapToGlobal(PlainPaper));
+        QTest::mousePress(note.windowHandle(), Qt::LeftButton, {}, PlainPaper);
+        QVERIFY(followsPointer(note));
         send(&note, QEvent::MouseMove, centreOf("helpbutton"));
         QVERIFY(sounds.played.isEmpty());
-        send(&note, QEvent::MouseButtonRelease, QPoint(120, 100), Qt::LeftButton);
-        QVERIFY(!note.Dragging);
-        QVERIFY(!note.Timer1->isActive());
+        QTest::mouseRelease(note.windowHandle(), Qt::LeftButton, {}, PlainPaper);
+        QVERIFY(!NoteControls(note).Timer1->isActive());
+        QVERIFY(!followsPointer(note));
     }
 
     void pressActs_data()
@@ -160,8 +167,8 @@ private slots:
         QTest::addColumn<bool>("opensHelp");
 
         QTest::newRow("move spot") << centreOf("movebutton") << Qt::LeftButton << true << false;
-        QTest::newRow("plain paper") << QPoint(120, 130) << Qt::LeftButton << true << false;
-        QTest::newRow("middle button on paper") << QPoint(120, 130) << Qt::MiddleButton << true << false;
+        QTest::newRow("plain paper") << PlainPaper << Qt::LeftButton << true << false;
+        QTest::newRow("middle button on paper") << PlainPaper << Qt::MiddleButton << true << false;
         QTest::newRow("help spot") << centreOf("helpbutton") << Qt::LeftButton << false << true;
         QTest::newRow("help spot, middle button") << centreOf("helpbutton") << Qt::MiddleButton << false << true;
     }
@@ -176,15 +183,20 @@ private slots:
         frmMain note;
         note.Load();
         note.show();
-        send(&note, QEvent::MouseButtonPress, where, button);
-        QCOMPARE(note.Dragging, drags);
-        QCOMPARE(!note.helpWindow.isNull(), opensHelp);
+        QVERIFY(QTest::qWaitForWindowExposed(&note));
+        QCOMPARE(note.childAt(where), nullptr);
+        QCursor::setPos(note.mapToGlobal(where));
+        QTest::mousePress(note.windowHandle(), button, {}, where);
+        QCOMPARE(NoteControls(note).Timer1->isActive(), drags);
+        frmHelp *help = openHelpWindow();
+        QCOMPARE(help != nullptr, opensHelp);
         if (opensHelp) {
-            QVERIFY(note.helpWindow->isVisible());
-            QVERIFY(note.helpWindow->Octl->source().toLocalFile().endsWith(QLatin1String("help/index.htm")));
-            note.helpWindow->close();
+            QVERIFY(help->isVisible());
+            QVERIFY(help->Octl->source().toLocalFile().endsWith(QLatin1String("help/index.htm")));
+            help->close();
         }
-        send(&note, QEvent::MouseButtonRelease, where, button);
+        QCOMPARE(followsPointer(note), drags);
+        QTest::mouseRelease(note.windowHandle(), button, {}, where);
     }
 
     void rightPressOpensTheMenuInsteadOfActing_data() { addSpotRows(); }
@@ -196,17 +208,22 @@ private slots:
         frmMain note;
         note.Load();
         note.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&note));
+        QCursor::setPos(note.mapToGlobal(centreOf(spot)));
         QWidget *popup = nullptr;
         QTimer::singleShot(0, [&] {
             popup = QApplication::activePopupWidget();
             if (popup)
                 popup->close();
         });
-        send(&note, QEvent::MouseButtonPress, centreOf(spot), Qt::RightButton);
-        QCOMPARE(popup, static_cast<QWidget *>(note.mnuPopUp));
-        QVERIFY(!note.Dragging);
-        QVERIFY(note.helpWindow.isNull());
+        QTest::mousePress(note.windowHandle(), Qt::RightButton, {}, centreOf(spot));
+        QCOMPARE(popup, static_cast<QWidget *>(NoteControls(note).mnuPopUp));
+        // With the button still held, the note stays where it is.
+        QVERIFY(!NoteControls(note).Timer1->isActive());
+        QVERIFY(!followsPointer(note));
+        QVERIFY(!openHelpWindow());
         QVERIFY(note.isVisible());
+        QTest::mouseRelease(note.windowHandle(), Qt::RightButton, {}, centreOf(spot));
     }
 
     // For people who cannot see the painted buttons: a screen reader finds
@@ -244,8 +261,9 @@ private slots:
         QVERIFY(help);
         QCOMPARE(help->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
         help->doAction(QAccessibleActionInterface::pressAction());
-        QVERIFY(note.helpWindow && note.helpWindow->isVisible());
-        note.helpWindow->close();
+        frmHelp *helpWindow = openHelpWindow();
+        QVERIFY(helpWindow && helpWindow->isVisible());
+        helpWindow->close();
     }
 
 private:

@@ -1,5 +1,6 @@
 // The note's message table as the user sees it: the count line, the message
 // and the number stored for the next start, over many kinds of store contents.
+#include "NoteControls.h"
 #include "Recorders.h"
 #include "TemporaryStore.h"
 #include "note/frmMain.h"
@@ -148,13 +149,14 @@ private slots:
         store(stored);
         RecordingSoundPlayer sounds;
         frmMain note;
+        const NoteControls ui(note);
         note.Load();
         for (QChar c : clicks)
-            (c == QLatin1Char('u') ? note.btnMoveUp : note.btnMoveDown)->click();
+            (c == QLatin1Char('u') ? ui.btnMoveUp : ui.btnMoveDown)->click();
 
-        QCOMPARE(note.labMessageCount->text(), countLine);
-        QCOMPARE(note.labMessage->text(), message);
-        QCOMPARE(note.labMessage->textFormat(), Qt::PlainText);
+        QCOMPARE(ui.labMessageCount->text(), countLine);
+        QCOMPARE(ui.labMessage->text(), message);
+        QCOMPARE(ui.labMessage->textFormat(), Qt::PlainText);
         QCOMPARE(SettingsStore::Get("State", "MessageIndex", "absent"), storedIndex);
         // The note never writes the list itself.
         QCOMPARE(SettingsStore::Get("Messages", "Count", "absent"), stored.value("Messages/Count", "absent"));
@@ -166,10 +168,11 @@ private slots:
         store(threeMessages("2"));
         RecordingSoundPlayer sounds;
         frmMain note;
+        const NoteControls ui(note);
         note.Load();
-        note.btnEdit->setFocus();
-        note.btnMoveDown->click();
-        QCOMPARE(note.focusWidget(), static_cast<QWidget *>(note.Picture1));
+        ui.btnEdit->setFocus();
+        ui.btnMoveDown->click();
+        QCOMPARE(note.focusWidget(), static_cast<QWidget *>(ui.Picture1));
     }
 
 private:

@@ -1,5 +1,6 @@
 // The note window as it first appears: its controls, its place on the screen,
 // the credit picture's few seconds and the window state kept between runs.
+#include "NoteControls.h"
 #include "Recorders.h"
 #include "TemporaryStore.h"
 #include "note/frmMain.h"
@@ -88,6 +89,7 @@ private slots:
         const QString entry = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/Notavo.desktop");
         QFile::remove(entry);
         frmMain note;
+        const NoteControls ui(note);
         note.Load();
         note.show();
         // The window icon carries every size a window list may ask for, and
@@ -99,7 +101,7 @@ private slots:
         QFile file(entry);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains(QFile::encodeName(QCoreApplication::applicationFilePath())));
-        QCOMPARE(note.Image1->pixmap().deviceIndependentSize().toSize(), QSize(16, 16));
+        QCOMPARE(ui.Image1->pixmap().deviceIndependentSize().toSize(), QSize(16, 16));
     }
 
     void startsAtTheTopRightCorner()
@@ -116,23 +118,25 @@ private slots:
     void labelsLookAsDesigned()
     {
         frmMain note;
-        QVERIFY(note.labMessageCount->font().italic());
-        QVERIFY(note.labMessage->font().bold());
-        QVERIFY(note.labMessage->wordWrap());
-        QCOMPARE(note.btnMoveUp->text(), QStringLiteral("5"));
-        QCOMPARE(note.btnMoveDown->text(), QStringLiteral("6"));
-        QCOMPARE(note.btnEdit->text(), QStringLiteral("Edit"));
-        QCOMPARE(note.btnEdit->palette().color(QPalette::Button), QColor(255, 255, 192));
+        const NoteControls ui(note);
+        QVERIFY(ui.labMessageCount->font().italic());
+        QVERIFY(ui.labMessage->font().bold());
+        QVERIFY(ui.labMessage->wordWrap());
+        QCOMPARE(ui.btnMoveUp->text(), QStringLiteral("5"));
+        QCOMPARE(ui.btnMoveDown->text(), QStringLiteral("6"));
+        QCOMPARE(ui.btnEdit->text(), QStringLiteral("Edit"));
+        QCOMPARE(ui.btnEdit->palette().color(QPalette::Button), QColor(255, 255, 192));
     }
 
     void arrowButtonsShowTriangles()
     {
         frmMain note;
+        const NoteControls ui(note);
         note.Load();
         note.show();
         // A dark triangle in the face: its tip is above its base for "up".
-        const QImage up = note.btnMoveUp->grab().toImage();
-        const QImage down = note.btnMoveDown->grab().toImage();
+        const QImage up = ui.btnMoveUp->grab().toImage();
+        const QImage down = ui.btnMoveDown->grab().toImage();
         const auto darkRows = [](const QImage &img) {
             QVector<int> widths;
             for (int y = 0; y < img.height(); ++y) {
@@ -222,12 +226,13 @@ private slots:
     void everyTabStopShowsItsFocus()
     {
         frmMain note;
+        const NoteControls ui(note);
         note.setClock([] { return 1000.0; }); // the credit picture stays, a tab stop
         note.Load();
         note.show();
         QApplication::setActiveWindow(&note);
         QVERIFY(QTest::qWaitForWindowActive(&note));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(note.Picture1));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ui.Picture1));
         // As it first shows, with the keys going to Picture1, the note looks
         // as its picture does: no frame anywhere.
         const QImage none = note.grab().toImage();
@@ -249,7 +254,7 @@ private slots:
         // line and the message, all four sides of it.
         QTest::qWait(50);
         const QImage screen = note.screen()->grabWindow(note.winId()).toImage();
-        const QRect around = note.labMessageCount->geometry().united(note.labMessage->geometry());
+        const QRect around = ui.labMessageCount->geometry().united(ui.labMessage->geometry());
         const auto darkOn = [&](QPoint from, QPoint step, int count) {
             int dark = 0;
             for (int i = 0; i < count; ++i, from += step)
@@ -300,16 +305,17 @@ private slots:
     void tabOrderStartsAtTheKeyboardSink()
     {
         frmMain note;
+        const NoteControls ui(note);
         note.Load();
         note.show();
-        QCOMPARE(note.focusWidget(), static_cast<QWidget *>(note.Picture1));
+        QCOMPARE(note.focusWidget(), static_cast<QWidget *>(ui.Picture1));
         QStringList order;
-        QWidget *w = note.Picture1;
+        QWidget *w = ui.Picture1;
         do {
             if (w->focusPolicy() & Qt::TabFocus && w->isVisible())
                 order << w->objectName();
             w = w->nextInFocusChain();
-        } while (w != note.Picture1);
+        } while (w != ui.Picture1);
         QCOMPARE(order, QStringList({"Picture1", "btnMoveUp", "btnMoveDown", "btnEdit", "picSplash"}));
     }
 
@@ -317,19 +323,20 @@ private slots:
     {
         double now = 1000.0;
         frmMain note;
+        const NoteControls ui(note);
         note.setClock([&now] { return now; });
         note.Load();
         note.show();
-        QVERIFY(note.picSplash->isVisible());
+        QVERIFY(ui.picSplash->isVisible());
 
         now = 1002.9;
         QTest::qWait(250);
-        QVERIFY(note.picSplash->isVisible());
+        QVERIFY(ui.picSplash->isVisible());
 
         now = 1003.0;
-        QTRY_VERIFY_WITH_TIMEOUT(!note.picSplash->isVisible(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.picSplash->isVisible(), 1000);
         // Nothing left to do: the timer rests, so an idle note never wakes.
-        QVERIFY(!note.Timer2->isActive());
+        QVERIFY(!ui.Timer2->isActive());
     }
 
     void windowStateIsStoredAndRestored_data()

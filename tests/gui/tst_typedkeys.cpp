@@ -1,3 +1,4 @@
+#include "NoteControls.h"
 #include "Recorders.h"
 #include "TemporaryStore.h"
 #include "note/frmMain.h"
@@ -104,18 +105,15 @@ private:
 
     QWidget *target(frmMain &note, const QString &name)
     {
-        if (name == QLatin1String("Picture1"))
-            return note.Picture1;
-        if (name == QLatin1String("picSplash"))
-            return note.picSplash;
-        return &note;
+        return name == note.objectName() ? &note : note.findChild<QWidget *>(name);
     }
 
     void expectWelcome(frmMain &note)
     {
+        const NoteControls ui(note);
         QCOMPARE(stored(QStringLiteral("Messages"), QStringLiteral("Count")), QStringLiteral("<absent>"));
-        QCOMPARE(note.labMessageCount->text(), QStringLiteral("(1 van de 1 berichten)"));
-        QCOMPARE(note.labMessage->text(), Welcome);
+        QCOMPARE(ui.labMessageCount->text(), QStringLiteral("(1 van de 1 berichten)"));
+        QCOMPARE(ui.labMessage->text(), Welcome);
         QCOMPARE(stored(QStringLiteral("State"), QStringLiteral("MessageIndex")), QStringLiteral("1"));
         // Only the count goes; the texts stay for the editor to write over.
         QCOMPARE(stored(QStringLiteral("Messages"), QStringLiteral("1")), QStringLiteral("een"));
@@ -193,17 +191,19 @@ private slots:
         storeMessages(true);
 
         frmMain note;
+        const NoteControls ui(note);
         note.Load();
         note.show();
-        QCOMPARE(note.labMessageCount->text(), QStringLiteral("(2 van de 3 berichten)"));
+        QCOMPARE(ui.labMessageCount->text(), QStringLiteral("(2 van de 3 berichten)"));
 
         QWidget *receiver = target(note, where);
+        QVERIFY(receiver);
         for (const Stroke &s : strokes) {
             send(receiver, s);
-            QVERIFY(note.TypedKeys.size() <= 100);
+            QVERIFY(note.typedKeys().size() <= 100);
         }
-        QVERIFY2(note.TypedKeys.endsWith(tail), qPrintable(note.TypedKeys.right(10)));
-        QCOMPARE(int(note.TypedKeys.size()), qMin(int(strokes.size()), 100));
+        QVERIFY2(note.typedKeys().endsWith(tail), qPrintable(note.typedKeys().right(10)));
+        QCOMPARE(int(note.typedKeys().size()), qMin(int(strokes.size()), 100));
 
         if (runs) {
             expectWelcome(note);
@@ -214,8 +214,8 @@ private slots:
             QCOMPARE(onDisk(QStringLiteral("Messages/2")), QStringLiteral("twee"));
         } else {
             QCOMPARE(stored(QStringLiteral("Messages"), QStringLiteral("Count")), QStringLiteral("3"));
-            QCOMPARE(note.labMessageCount->text(), QStringLiteral("(2 van de 3 berichten)"));
-            QCOMPARE(note.labMessage->text(), QStringLiteral("twee"));
+            QCOMPARE(ui.labMessageCount->text(), QStringLiteral("(2 van de 3 berichten)"));
+            QCOMPARE(ui.labMessage->text(), QStringLiteral("twee"));
         }
     }
 
@@ -224,7 +224,7 @@ private slots:
         storeMessages(false);
         frmMain note;
         note.Load();
-        send(note.Picture1, letters(QStringLiteral("zapall")));
+        send(NoteControls(note).Picture1, letters(QStringLiteral("zapall")));
         expectWelcome(note);
     }
 
@@ -234,18 +234,19 @@ private slots:
     {
         storeMessages(true);
         frmMain note;
+        const NoteControls ui(note);
         note.Load();
-        send(note.Picture1, letters(QStringLiteral("zapall")));
+        send(ui.Picture1, letters(QStringLiteral("zapall")));
         expectWelcome(note);
         if (QTest::currentTestFailed())
             return;
 
         // The editor saves a list of one.
         SettingsStore::Save(QStringLiteral("Messages"), QStringLiteral("Count"), QStringLiteral("1"));
-        send(note.Picture1, key(Qt::Key_X, "x"));
+        send(ui.Picture1, key(Qt::Key_X, "x"));
         QCOMPARE(stored(QStringLiteral("Messages"), QStringLiteral("Count")), QStringLiteral("1"));
 
-        send(note.Picture1, letters(QStringLiteral("zapall")));
+        send(ui.Picture1, letters(QStringLiteral("zapall")));
         expectWelcome(note);
     }
 
@@ -279,10 +280,14 @@ private slots:
         storeMessages(true);
 
         frmMain note;
+        const NoteControls ui(note);
         note.Load();
         note.show();
         auto *control = note.findChild<QPushButton *>(button);
         QVERIFY(control);
+        // Half the word typed on the note before, the other half after: the
+        // word still runs if the button's keys left no mark in between.
+        send(ui.Picture1, letters(QStringLiteral("za")));
         // What a click does is not looked at here (Edit would open the
         // editor): only that the button was clicked.
         QObject::disconnect(control, &QPushButton::clicked, &note, nullptr);
@@ -291,19 +296,22 @@ private slots:
 
         send(control, strokes);
         QCOMPARE(clicked.size(), clicks);
-        QCOMPARE(note.TypedKeys, QString());
         QCOMPARE(stored(QStringLiteral("Messages"), QStringLiteral("Count")), QStringLiteral("3"));
-        QCOMPARE(note.labMessageCount->text(), QStringLiteral("(2 van de 3 berichten)"));
+        QCOMPARE(ui.labMessageCount->text(), QStringLiteral("(2 van de 3 berichten)"));
+        send(ui.Picture1, letters(QStringLiteral("pall")));
+        expectWelcome(note);
     }
 
-    // Tab moves the focus on from the keyboard sink instead of being typed.
+    // Tab moves the focus on from the keyboard sink instead of being typed:
+    // it leaves no mark between the letters of the word.
     void tabIsNotTyped()
     {
         storeMessages(true);
         frmMain note;
+        const NoteControls ui(note);
         note.Load();
-        send(note.Picture1, key(Qt::Key_Tab));
-        QVERIFY(note.TypedKeys.isEmpty());
+        send(ui.Picture1, letters(QStringLiteral("zap")) + QList<Stroke>{key(Qt::Key_Tab)} + letters("all"));
+        expectWelcome(note);
     }
 };
 

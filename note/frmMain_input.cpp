@@ -1,0 +1,84 @@
+// Where the pointer and the keys go: each event is handed to the concern that
+// acts on it (dragging, the painted buttons, the menu, the typed command).
+#include "note/frmMain.h"
+
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+// The note's own surface: the right button opens the menu, any other presses
+// the painted button under the pointer, or drags off them.
+void frmMain::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        openPopupMenu();
+    else
+        Form_MouseDown(event->position() - pictureOrigin());
+    event->accept();
+}
+
+void frmMain::mouseReleaseEvent(QMouseEvent *event)
+{
+    endDrag();
+    event->accept();
+}
+
+void frmMain::mouseMoveEvent(QMouseEvent *event)
+{
+    // While a drag is on, the note follows the pointer and nothing lights up.
+    if (!Dragging)
+        Form_MouseMove(event->position() - pictureOrigin());
+}
+
+// Picture1 and picSplash hand their keys to this handler too (eventFilter).
+void frmMain::keyPressEvent(QKeyEvent *event)
+{
+    keyDown(event);
+    event->accept();
+    // The menu key and Shift+F10 are typed keys too, and open the menu.
+    const bool menuKey =
+        event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier));
+    if (menuKey && !event->isAutoRepeat())
+        openPopupMenuFromKeyboard();
+}
+
+void frmMain::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A right press has opened the menu already.
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        openPopupMenuFromKeyboard();
+    event->accept();
+}
+
+// The count line, the message and the credit picture drag the note (the right
+// button opens the menu); the keyboard sink and the credit picture pass their
+// keys on to the note.
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool dragReceiver = watched == labMessageCount || watched == labMessage || watched == picSplash;
+    if (dragReceiver && event->type() == QEvent::MouseButtonPress) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            openPopupMenu();
+        else
+            BeginDrag();
+        return true;
+    }
+    if (dragReceiver && event->type() == QEvent::MouseButtonRelease) {
+        endDrag();
+        return true;
+    }
+    if (watched == Picture1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        showSinkFocus(event);
+    if ((watched == Picture1 || watched == picSplash) && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Tab keeps moving the focus; every other key goes to the note.
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
