@@ -89,9 +89,12 @@ void frmMain::hotspots_Change(const QString &vormnaam)
 {
     clearLayer();
     if (const HotSpotRow *row = HotSpotTable::find(vormnaam)) {
+        // Every row's picture is lit by the tests; a name that finds none
+        // lights nothing rather than end the program.
         const auto *picture = findChild<QLabel *>(QLatin1String(row->highlight), Qt::FindDirectChildrenOnly);
         Q_ASSERT(picture);
-        paintOnLayer(picture, row->place.x(), row->place.y());
+        if (picture)
+            paintOnLayer(picture, row->place.x(), row->place.y());
         Sound::play(QLatin1String(row->sound));
     }
 }
