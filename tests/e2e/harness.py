@@ -89,6 +89,15 @@ def read_line(fd, timeout):
     return line.decode().strip()
 
 
+def tail(log, size=2000):
+    """The end of a log file, or "" when there is none."""
+    try:
+        with open(log, "rb") as f:
+            return f.read()[-size:].decode(errors="replace")
+    except OSError:
+        return ""
+
+
 def poll(condition, timeout, interval=0.05, message="condition"):
     """Calls condition until it returns something truthy and returns that.
 
@@ -137,6 +146,38 @@ def spawn(argv, env, cwd=None, log=None, pass_fds=(), user=None):
             out.close()
     _started.append(proc)
     return proc
+
+
+def spawn_announcing(argv, env, log, timeout=20):
+    """Starts a server that writes where it listens (a display number, a bus
+    address) as one line to a descriptor it is given, and waits for that line.
+    argv(fd) is the command line. Returns (process, line); a server that ends
+    or stays silent is stopped and the line is None."""
+    read_fd, write_fd = os.pipe()
+    try:
+        proc = spawn(argv(write_fd), env=env, log=log, pass_fds=(write_fd,))
+        os.close(write_fd)
+        write_fd = None
+        line = read_line(read_fd, timeout)
+        if line is None:
+            stop(proc)
+        return proc, line
+    finally:
+        os.close(read_fd)
+        if write_fd is not None:
+            os.close(write_fd)
+
+
+def start_session_bus(log, env=None, config=None):
+    """A dbus-daemon of the test's own: (process, address). By default a
+    standard session bus, which starts the services it knows (xfconfd) with
+    env, so they read that HOME; config names another bus configuration."""
+    proc, address = spawn_announcing(lambda fd: ["dbus-daemon", "--nofork", "--nopidfile", "--print-address=%d" % fd,
+                                                 "--config-file=" + config if config else "--session"],
+                                     env=env or clean_env(), log=log)
+    if address is None:
+        raise RuntimeError("dbus-daemon did not start: " + tail(log))
+    return proc, address
 
 
 def stop(proc, grace=2.0):
@@ -474,23 +515,10 @@ class Desktop:
     def _start_bus(self):
         """A session bus of this desktop's own for the XFCE programs (their
         settings daemon is started on it); the note is never given it."""
-        read_fd, write_fd = os.pipe()
-        try:
-            self.procs.append(spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                     "--print-address=%d" % write_fd],
-                                    # Services it starts (xfconfd) read this desktop's settings.
-                                    env=clean_env(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config")),
-                                    log=self.log("dbus"), pass_fds=(write_fd,)))
-            os.close(write_fd)
-            write_fd = None
-            address = read_line(read_fd, 20)
-            if address is None:
-                raise RuntimeError("dbus-daemon did not start: " + self._tail("dbus"))
-            self.bus = address
-        finally:
-            os.close(read_fd)
-            if write_fd is not None:
-                os.close(write_fd)
+        # Services it starts (xfconfd) read this desktop's settings.
+        proc, self.bus = start_session_bus(self.log("dbus"), env=clean_env(HOME=self.home,
+                                                                          XDG_CONFIG_HOME=os.path.join(self.home, ".config")))
+        self.procs.append(proc)
 
     def _write_config(self, relative, text):
         path = os.path.join(self.home, relative)
@@ -587,25 +615,14 @@ class Desktop:
     def _start_xvfb(self, number):
         """Starts Xvfb on display number; (":number", "") once it accepts
         clients, else (None, why)."""
-        read_fd, write_fd = os.pipe()
-        xvfb = None
-        try:
-            xvfb = spawn(["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0",
-                          "%dx%dx24" % self.size, "-nolisten", "tcp"],
-                         env=clean_env(), log=self.log("xvfb"), pass_fds=(write_fd,))
-            os.close(write_fd)
-            write_fd = None
-            # Xvfb writes the display number once it is ready; EOF means it gave up.
-            answer = read_line(read_fd, 20)
-            if answer is None:
-                stop(xvfb)
-                return None, self._tail("xvfb")
-            self.procs.append(xvfb)
-            return ":" + answer, ""
-        finally:
-            os.close(read_fd)
-            if write_fd is not None:
-                os.close(write_fd)
+        # Xvfb writes the display number once it is ready; EOF means it gave up.
+        xvfb, answer = spawn_announcing(lambda fd: ["Xvfb", ":%d" % number, "-displayfd", str(fd), "-screen", "0",
+                                                    "%dx%dx24" % self.size, "-nolisten", "tcp"],
+                                        env=clean_env(), log=self.log("xvfb"))
+        if answer is None:
+            return None, self._tail("xvfb")
+        self.procs.append(xvfb)
+        return ":" + answer, ""
 
     def stop(self):
         for proc in reversed(self.procs):
@@ -613,12 +630,8 @@ class Desktop:
         self.procs = []
         shutil.rmtree(self.root, ignore_errors=True)
 
-    def _tail(self, name, size=2000):
-        try:
-            with open(self.log(name), "rb") as f:
-                return f.read()[-size:].decode(errors="replace")
-        except OSError:
-            return ""
+    def _tail(self, name):
+        return tail(self.log(name))
 
     # Commands on the display.
 
@@ -1009,10 +1022,7 @@ class SessionBus:
         config = os.path.join(folder, "bus.conf")
         with open(config, "w") as f:
             f.write(_BUS_CONFIG % self.socket)
-        self.proc = spawn(["dbus-daemon", "--nofork", "--nopidfile", "--config-file=" + config], env=clean_env(),
-                          log=os.path.join(folder, "dbus-daemon.log"))
-        poll(lambda: os.path.exists(self.socket), 10, message="the private session bus listening")
-        self.address = "unix:path=" + self.socket
+        self.proc, self.address = start_session_bus(os.path.join(folder, "dbus-daemon.log"), config=config)
 
     def stop(self):
         stop(self.proc)

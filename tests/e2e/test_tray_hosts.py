@@ -122,14 +122,8 @@ class PrivateBusTestCase(h.E2ETestCase):
         self.root = h._temp_root()
         self.addCleanup(h.shutil.rmtree, self.root, True)
         log = os.path.join(self.root, "bus.log")
-        self.bus = h.spawn(["dbus-daemon", "--session", "--nofork", "--print-address"], env=h.clean_env(), log=log)
+        self.bus, self.address = h.start_session_bus(log)
         self.addCleanup(h.stop, self.bus)
-
-        def address():
-            with open(log) as f:
-                text = f.read()
-            return text.split("\n", 1)[0].strip() if "\n" in text else None
-        self.address = h.poll(address, 10, message="the session bus's address")
         self.watcher = None
 
     def start_watcher(self):
@@ -276,10 +270,9 @@ class XfceStatusTrayTest(PrivateBusTestCase):
         h.shutil.copy(self.PANEL_CONFIG, channel)
         h.stop(self.bus)
         log = os.path.join(self.root, "panel-bus.log")
-        self.bus = h.spawn(["dbus-daemon", "--session", "--nofork", "--print-address"],
-                           env=h.clean_env(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config")), log=log)
+        self.bus, self.address = h.start_session_bus(log, env=h.clean_env(HOME=home,
+                                                                         XDG_CONFIG_HOME=os.path.join(home, ".config")))
         self.addCleanup(h.stop, self.bus)
-        self.address = h.poll(lambda: self._first_line(log), 10, message="the panel's session bus")
         panel = h.spawn(["xfce4-panel", "--disable-wm-check"],
                         env=self.desktop.env(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                                              DBUS_SESSION_BUS_ADDRESS=self.address),
@@ -298,12 +291,6 @@ class XfceStatusTrayTest(PrivateBusTestCase):
         # The status tray is the panel's only plugin; the note's is its only icon.
         icon = (g.x + 12, g.y + g.h // 2)
         return note, window, profile, icon
-
-    @staticmethod
-    def _first_line(log):
-        with open(log) as f:
-            text = f.read()
-        return text.split("\n", 1)[0].strip() if "\n" in text else None
 
     def test_right_click_shows_the_notes_menu_and_a_click_restores(self):
         note, window, profile, icon = self.start()
