@@ -14,7 +14,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
-#include <QPointer>
 #include <QtEndian>
 
 namespace {
@@ -163,12 +162,7 @@ private:
     void later(void (StatusNotifier::*signal)())
     {
         QMetaObject::invokeMethod(
-            m_notifier,
-            [notifier = QPointer<StatusNotifier>(m_notifier), signal] {
-                if (notifier)
-                    emit(notifier->*signal)();
-            },
-            Qt::QueuedConnection);
+            m_notifier, [notifier = m_notifier, signal] { emit(notifier->*signal)(); }, Qt::QueuedConnection);
     }
 
     StatusNotifier *m_notifier;

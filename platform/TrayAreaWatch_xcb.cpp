@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPointer>
 
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
@@ -38,8 +37,8 @@ struct TrayAreaWatch::Private : QAbstractNativeEventFilter
         // Reported from the event loop, outside the toolkit's event dispatch.
         QMetaObject::invokeMethod(
             q,
-            [watch = QPointer<TrayAreaWatch>(q), owned] {
-                if (watch && watch->d->present != owned) {
+            [watch = q, owned] {
+                if (watch->d->present != owned) {
                     watch->d->present = owned;
                     emit watch->changed(owned);
                 }
