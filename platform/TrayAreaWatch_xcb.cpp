@@ -17,7 +17,6 @@
 struct TrayAreaWatch::Private : QAbstractNativeEventFilter
 {
     TrayAreaWatch *q = nullptr;
-    xcb_connection_t *connection = nullptr;
     xcb_atom_t selection = XCB_NONE;
     int firstEvent = -1; // XFixes' first event code, or -1 without the extension
     bool present = false;
@@ -52,7 +51,7 @@ struct TrayAreaWatch::Private : QAbstractNativeEventFilter
         auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         if (!x11 || !x11->connection())
             return; // not on X11: no embedding tray
-        connection = x11->connection();
+        xcb_connection_t *connection = x11->connection();
         const int screen = x11->display() ? DefaultScreen(x11->display()) : 0;
 
         xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
