@@ -54,6 +54,12 @@ QString methodFor(Command command)
     return QString();
 }
 
+// The TEXT of --add or the FILE of --export and --import, as the terminal gave it.
+QString valueOf(const StartOptions::Decision &d)
+{
+    return QString::fromLocal8Bit(d.value.c_str());
+}
+
 QByteArray asLines(const QStringList &items)
 {
     QByteArray text;
@@ -108,9 +114,8 @@ int readLines(const QString &file, QStringList &items)
                         .arg(items.size())
                         .arg(MessageList::MaxMessages));
     for (const QString &item : items) {
-        if (MessageList::check(item) != MessageList::Problem::None)
-            return fail(QStringLiteral("%1: %2 Nothing was imported.")
-                            .arg(file, MessageList::describe(MessageList::check(item))));
+        if (const MessageList::Problem p = MessageList::check(item); p != MessageList::Problem::None)
+            return fail(QStringLiteral("%1: %2 Nothing was imported.").arg(file, MessageList::describe(p)));
     }
     return 0;
 }
@@ -142,7 +147,7 @@ int importFrom(const QString &file, bool yes)
 // The commands the store can answer without a note.
 int onTheStore(const StartOptions::Decision &d)
 {
-    const QString value = QString::fromLocal8Bit(d.value.c_str());
+    const QString value = valueOf(d);
     switch (d.command) {
     case Command::List:
         std::cout << asLines(MessageList::read()).toStdString() << std::flush;
@@ -178,7 +183,7 @@ int answered(const StartOptions::Decision &d, const NoteClient::Reply &reply)
     if (d.command == Command::List)
         std::cout << asLines(reply.values.value(0).toStringList()).toStdString() << std::flush;
     if (d.command == Command::Export)
-        return exportTo(QString::fromLocal8Bit(d.value.c_str()), reply.values.value(0).toStringList());
+        return exportTo(valueOf(d), reply.values.value(0).toStringList());
     return 0;
 }
 
@@ -187,11 +192,11 @@ Outcome runCommand(const StartOptions::Decision &d, SingleInstance &instance)
     // No method for a whole new list: it goes to the store, and a running
     // note follows its file.
     if (d.command == Command::Import)
-        return {importFrom(QString::fromLocal8Bit(d.value.c_str()), d.yes), false};
+        return {importFrom(valueOf(d), d.yes), false};
 
     QVariantList arguments;
     if (d.command == Command::Add)
-        arguments << QString::fromLocal8Bit(d.value.c_str());
+        arguments << valueOf(d);
     const QString method = methodFor(d.command);
     NoteClient::Reply reply = NoteClient::call(method, arguments);
     if (reply.kind == NoteClient::Reply::Done || reply.kind == NoteClient::Reply::Failed)

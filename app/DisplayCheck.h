@@ -7,10 +7,6 @@
 // exit status 1.
 namespace DisplayCheck {
 
-// The platform the application object is about to use: a -platform option,
-// else QT_QPA_PLATFORM, else the X11 one.
-std::string platformName(int argc, const char *const *argv);
-
 // Before the application object: the line to print when it cannot possibly
 // reach a display (no DISPLAY for X11, no Wayland plugin for Wayland), or ""
 // when it may go ahead. Reads only the environment and the command line.

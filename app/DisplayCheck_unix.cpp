@@ -39,6 +39,16 @@ std::string optionValue(int argc, const char *const *argv, const char *name)
     return value;
 }
 
+// The platform the application object is about to use: a -platform option,
+// else QT_QPA_PLATFORM, else the X11 one.
+std::string platformName(int argc, const char *const *argv)
+{
+    const std::string option = optionValue(argc, argv, "platform");
+    if (!option.empty())
+        return option;
+    return qgetenv("QT_QPA_PLATFORM").toStdString();
+}
+
 bool isX11(const std::string &platform)
 {
     return platform.empty() || platform == "xcb";
@@ -105,14 +115,6 @@ void keep(QtMsgType type, const QMessageLogContext &context, const QString &text
 }
 
 } // namespace
-
-std::string platformName(int argc, const char *const *argv)
-{
-    const std::string option = optionValue(argc, argv, "platform");
-    if (!option.empty())
-        return option;
-    return qgetenv("QT_QPA_PLATFORM").toStdString();
-}
 
 std::string problemBeforeStart(int argc, const char *const *argv)
 {

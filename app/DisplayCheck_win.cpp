@@ -3,11 +3,6 @@
 // Windows always has its desktop: the toolkit's platform there needs no check.
 namespace DisplayCheck {
 
-std::string platformName(int, const char *const *)
-{
-    return "windows";
-}
-
 std::string problemBeforeStart(int, const char *const *)
 {
     return std::string();

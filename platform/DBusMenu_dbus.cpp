@@ -214,14 +214,9 @@ bool DBusMenuExporter::handleEvent(int id, const QString &eventId)
         return false;
     if (entry && eventId == QLatin1String("clicked") && entry->isEnabled() && !entry->isSeparator()) {
         // From the event loop: the command may open a modal window, and the
-        // tray waits for this call to return.
-        QMetaObject::invokeMethod(
-            entry,
-            [entry = QPointer<QAction>(entry)] {
-                if (entry)
-                    entry->trigger();
-            },
-            Qt::QueuedConnection);
+        // tray waits for this call to return. An entry deleted before then
+        // takes the call with it.
+        QMetaObject::invokeMethod(entry, &QAction::trigger, Qt::QueuedConnection);
     }
     return true;
 }

@@ -23,9 +23,6 @@ public:
     // keeps the note from starting.
     bool acquire(const QString &settingsFile);
 
-    // The lock file this copy holds; empty when it holds none.
-    QString lockFile() const;
-
 private:
     struct Lock;
     std::unique_ptr<Lock> m_lock;

@@ -18,7 +18,6 @@
 struct SingleInstance::Lock
 {
     int fd = -1;
-    QString path;
     ~Lock()
     {
         if (fd >= 0)
@@ -118,16 +117,10 @@ bool SingleInstance::acquire(const QString &settingsFile)
         const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
         if (::ftruncate(lock->fd, 0) == 0 && ::pwrite(lock->fd, pid.constData(), size_t(pid.size()), 0) < 0)
             qWarning("notavo: could not note the process in %s", qPrintable(place));
-        lock->path = place;
         m_lock = std::move(lock);
         return true;
     }
     qWarning("notavo: no private folder for the single-instance lock of %s; starting without it",
              qPrintable(settingsFile));
     return true;
-}
-
-QString SingleInstance::lockFile() const
-{
-    return m_lock ? m_lock->path : QString();
 }

@@ -28,8 +28,3 @@ bool SingleInstance::acquire(const QString &)
     m_lock = std::move(lock);
     return true;
 }
-
-QString SingleInstance::lockFile() const
-{
-    return m_lock ? m_lock->file->fileName() : QString();
-}

@@ -14,7 +14,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
-#include <QPointer>
 #include <QtEndian>
 
 namespace {
@@ -163,12 +162,7 @@ private:
     void later(void (StatusNotifier::*signal)())
     {
         QMetaObject::invokeMethod(
-            m_notifier,
-            [notifier = QPointer<StatusNotifier>(m_notifier), signal] {
-                if (notifier)
-                    emit(notifier->*signal)();
-            },
-            Qt::QueuedConnection);
+            m_notifier, [notifier = m_notifier, signal] { emit(notifier->*signal)(); }, Qt::QueuedConnection);
     }
 
     StatusNotifier *m_notifier;
@@ -231,12 +225,10 @@ StatusNotifier::~StatusNotifier()
 
 namespace {
 
-void askWatcher(QDBusConnection &bus, const QString &method, const QVariantList &arguments, QObject *context,
-                std::function<void(const QDBusMessage &)> answer)
+void askWatcher(QDBusConnection &bus, const QString &interfaceName, const QString &method,
+                const QVariantList &arguments, QObject *context, std::function<void(const QDBusMessage &)> answer = {})
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        WatcherService, WatcherPath,
-        method == QLatin1String("Get") ? QStringLiteral("org.freedesktop.DBus.Properties") : WatcherInterface, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(WatcherService, WatcherPath, interfaceName, method);
     call.setArguments(arguments);
     call.setAutoStartService(false);
     auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(call), context);
@@ -263,8 +255,9 @@ void StatusNotifier::watch()
     }
     const auto ask = [this] {
         const quint64 query = ++d->query;
-        askWatcher(d->bus, QStringLiteral("Get"), {WatcherInterface, QStringLiteral("IsStatusNotifierHostRegistered")},
-                   this, [this, query](const QDBusMessage &reply) {
+        askWatcher(d->bus, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                   {WatcherInterface, QStringLiteral("IsStatusNotifierHostRegistered")}, this,
+                   [this, query](const QDBusMessage &reply) {
                        if (query != d->query)
                            return;
                        const bool host = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
@@ -293,7 +286,8 @@ void StatusNotifier::watch()
                 }
                 // A new watcher knows nothing of the item published to the old one.
                 if (d->published)
-                    askWatcher(d->bus, QStringLiteral("RegisterStatusNotifierItem"), {d->serviceName}, this, {});
+                    askWatcher(d->bus, WatcherInterface, QStringLiteral("RegisterStatusNotifierItem"), {d->serviceName},
+                               this);
                 ask();
             });
     ask();
@@ -336,7 +330,7 @@ void StatusNotifier::setPublished(bool published)
         d->bus.registerObject(ItemPath, &d->itemObject, QDBusConnection::ExportAdaptors);
         d->bus.registerObject(MenuPath, &d->menuObject, QDBusConnection::ExportAdaptors);
         d->published = true;
-        askWatcher(d->bus, QStringLiteral("RegisterStatusNotifierItem"), {d->serviceName}, this, {});
+        askWatcher(d->bus, WatcherInterface, QStringLiteral("RegisterStatusNotifierItem"), {d->serviceName}, this);
     } else {
         // The watcher drops the item when its name leaves the bus.
         d->bus.unregisterObject(MenuPath);

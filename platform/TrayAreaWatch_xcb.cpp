@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPointer>
 
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
@@ -18,7 +17,6 @@
 struct TrayAreaWatch::Private : QAbstractNativeEventFilter
 {
     TrayAreaWatch *q = nullptr;
-    xcb_connection_t *connection = nullptr;
     xcb_atom_t selection = XCB_NONE;
     int firstEvent = -1; // XFixes' first event code, or -1 without the extension
     bool present = false;
@@ -38,8 +36,8 @@ struct TrayAreaWatch::Private : QAbstractNativeEventFilter
         // Reported from the event loop, outside the toolkit's event dispatch.
         QMetaObject::invokeMethod(
             q,
-            [watch = QPointer<TrayAreaWatch>(q), owned] {
-                if (watch && watch->d->present != owned) {
+            [watch = q, owned] {
+                if (watch->d->present != owned) {
                     watch->d->present = owned;
                     emit watch->changed(owned);
                 }
@@ -53,7 +51,7 @@ struct TrayAreaWatch::Private : QAbstractNativeEventFilter
         auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         if (!x11 || !x11->connection())
             return; // not on X11: no embedding tray
-        connection = x11->connection();
+        xcb_connection_t *connection = x11->connection();
         const int screen = x11->display() ? DefaultScreen(x11->display()) : 0;
 
         xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
