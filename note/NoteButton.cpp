@@ -7,9 +7,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-const QColor NoteButton::Face(255, 255, 192);
-
 namespace {
+
+// Light yellow (&H00C0FFFF&).
+const QColor Face(255, 255, 192);
 
 // A two-pixel raised border: light on the top and left, dark on the bottom
 // and right; reversed while the button is pressed.
