@@ -9,31 +9,45 @@
 
 namespace RegularFile {
 
+namespace {
+
+// The regular file at name open for reading, with what fstat says of it in
+// st; -1 and why not otherwise. Looked at before it is opened: opening a
+// device can act by itself (a terminal, a tape), and opening a FIFO waits for
+// a writer. It may have been swapped since, so the open must not wait either,
+// and what was opened is checked again.
+int openRegular(const QByteArray &name, struct stat *st, Status *why)
+{
+    if (::stat(name.constData(), st) != 0) {
+        *why = errno == ENOENT || errno == ENOTDIR ? Status::Missing : Status::Failed;
+        return -1;
+    }
+    if (!S_ISREG(st->st_mode)) {
+        *why = Status::NotRegular;
+        return -1;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *why = errno == ENOENT ? Status::Missing : Status::Failed;
+        return -1;
+    }
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        ::close(fd);
+        *why = Status::NotRegular;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 Result read(const QString &path, qint64 limit)
 {
     Result out;
-    const QByteArray name = QFile::encodeName(path);
-    // stat first: a device is never even opened.
     struct stat st;
-    if (::stat(name.constData(), &st) != 0) {
-        out.status = errno == ENOENT || errno == ENOTDIR ? Status::Missing : Status::Failed;
+    const int fd = openRegular(QFile::encodeName(path), &st, &out.status);
+    if (fd < 0)
         return out;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        out.status = Status::NotRegular;
-        return out;
-    }
-    // Non-blocking, in case a FIFO took the file's place since the stat.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        out.status = errno == ENOENT ? Status::Missing : Status::Failed;
-        return out;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        out.status = Status::NotRegular;
-        return out;
-    }
     if (st.st_size > limit) {
         ::close(fd);
         out.status = Status::TooLarge;
@@ -71,22 +85,11 @@ std::unique_ptr<QFile> open(const QString &path)
 {
     if (path.isEmpty())
         return nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    // Looked at before it is opened: opening a device can act by itself (a
-    // terminal, a tape), and opening a FIFO waits for a writer.
-    struct stat before;
-    if (::stat(name.constData(), &before) != 0 || !S_ISREG(before.st_mode))
-        return nullptr;
-    // It may have been swapped since: the open must not wait either, and what
-    // was opened is checked again.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    Status why;
+    const int fd = openRegular(QFile::encodeName(path), &st, &why);
     if (fd < 0)
         return nullptr;
-    struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto file = std::make_unique<QFile>(path);
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

@@ -1,13 +1,16 @@
 #include "note/NoteButton.h"
 
+#include "note/PopupMenu.h"
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
-const QColor NoteButton::Face(255, 255, 192);
-
 namespace {
+
+// Light yellow (&H00C0FFFF&).
+const QColor Face(255, 255, 192);
 
 // A two-pixel raised border: light on the top and left, dark on the bottom
 // and right; reversed while the button is pressed.
@@ -80,11 +83,9 @@ void NoteButton::keyPressEvent(QKeyEvent *event)
 {
     // Tab and Backtab move the focus before they get here. Enter clicks as
     // Space does, though the note is no dialog with a default button.
-    const bool menuKey =
-        event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier));
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
         click();
-    } else if (menuKey && !event->isAutoRepeat()) {
+    } else if (PopupMenu::isOpeningKey(event)) {
         // Not typed, but the note's menu opens as from anywhere on the note
         // (sent to it directly: the note keeps mouse events of its controls,
         // this kind included, from going up to it).

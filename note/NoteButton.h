@@ -13,8 +13,6 @@ class NoteButton : public QPushButton
 public:
     explicit NoteButton(const QString &caption, QWidget *parent = nullptr);
 
-    static const QColor Face; // &H00C0FFFF&
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -2,6 +2,8 @@
 
 #include <QMenu>
 
+class QKeyEvent;
+
 // The note's pop-up menu: its items are chosen with the left mouse button or
 // the keyboard. A right-button release over an item chooses nothing and the
 // menu stays open, so the right press that opened it can be let go anywhere.
@@ -11,6 +13,10 @@ class PopupMenu : public QMenu
 
 public:
     using QMenu::QMenu;
+
+    // The menu key or Shift+F10, pressed anew (not held): the keys that open
+    // the menu from the keyboard.
+    static bool isOpeningKey(const QKeyEvent *event);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -146,7 +146,9 @@ private:
     void watchScreens();
     // Puts the note back inside the primary screen, by the limits of a drag.
     void keepInsidePrimaryScreen();
-    QPoint placeInsidePrimary(bool dragging);
+    // One step of a drag (or none): the note follows the pointer, held inside
+    // the primary screen.
+    void moveInsidePrimary(bool dragging);
 
     // frmMain_hotspots.cpp
     void registerHotSpots();

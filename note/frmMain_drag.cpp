@@ -56,12 +56,10 @@ void frmMain::Timer1_Timer()
     const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
     if (!normal)
         return;
-    const QPoint place = placeInsidePrimary(Dragging);
-    if (place != frameGeometry().topLeft())
-        move(place);
+    moveInsidePrimary(Dragging);
 }
 
-QPoint frmMain::placeInsidePrimary(bool dragging)
+void frmMain::moveInsidePrimary(bool dragging)
 {
     const QPoint origin = Module3::primaryOrigin();
     const QRect frame = frameGeometry();
@@ -77,8 +75,10 @@ QPoint frmMain::placeInsidePrimary(bool dragging)
     const DragStep::Result r = DragStep::step(window, screen, true, dragging, QCursor::pos(), QPoint(DragX, DragY));
     DragX = r.reference.x();
     DragY = r.reference.y();
-    return QPoint(origin.x() + int(std::nearbyint(r.left / Module3::TwipsPerPixel)),
-                  origin.y() + int(std::nearbyint(r.top / Module3::TwipsPerPixel)));
+    const QPoint place(origin.x() + int(std::nearbyint(r.left / Module3::TwipsPerPixel)),
+                       origin.y() + int(std::nearbyint(r.top / Module3::TwipsPerPixel)));
+    if (place != frame.topLeft())
+        move(place);
 }
 
 void frmMain::keepInsidePrimaryScreen()
@@ -91,9 +91,7 @@ void frmMain::keepInsidePrimaryScreen()
     const QPoint cursor = QCursor::pos();
     DragX = cursor.x();
     DragY = cursor.y();
-    const QPoint place = placeInsidePrimary(false);
-    if (place != frameGeometry().topLeft())
-        move(place);
+    moveInsidePrimary(false);
 }
 
 void frmMain::watchScreens()

@@ -2,6 +2,8 @@
 // acts on it (dragging, the painted buttons, the menu, the typed command).
 #include "note/frmMain.h"
 
+#include "note/PopupMenu.h"
+
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QFrame>
@@ -39,9 +41,7 @@ void frmMain::keyPressEvent(QKeyEvent *event)
     keyDown(event);
     event->accept();
     // The menu key and Shift+F10 are typed keys too, and open the menu.
-    const bool menuKey =
-        event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier));
-    if (menuKey && !event->isAutoRepeat())
+    if (PopupMenu::isOpeningKey(event))
         openPopupMenuFromKeyboard();
 }
 

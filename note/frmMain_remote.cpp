@@ -36,18 +36,14 @@ bool frmMain::isShownOnScreen() const
 
 bool frmMain::followStore()
 {
-    const auto shown = Messages;
-    const qint32 shownCount = MessageCount;
+    const QStringList shown = shownMessages();
     const qint32 shownIndex = MessageIndex;
 
     MessageIndex = MessageList::shownNumber();
     LoadMessages();
-    bool same = MessageIndex == shownIndex && MessageCount == shownCount;
-    for (qint32 i = 1; same && i <= MessageCount; ++i)
-        same = Messages[i] == shown[i];
     // Showing writes the number back, which would wake whoever follows the
     // file again: only when something changed.
-    if (same)
+    if (MessageIndex == shownIndex && shownMessages() == shown)
         return false;
     ShowMessage();
     return true;

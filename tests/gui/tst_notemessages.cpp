@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <optional>
@@ -161,6 +162,53 @@ private slots:
         // The note never writes the list itself.
         QCOMPARE(SettingsStore::Get("Messages", "Count", "absent"), stored.value("Messages/Count", "absent"));
         QCOMPARE(sounds.played, QStringList(clicks.size(), QStringLiteral("Esalarm.wav")));
+    }
+
+    // Another program changed the store while the note runs: the note shows
+    // the list anew only when the list or the number differs from what it
+    // shows, and says whether it did.
+    void followsTheStore_data()
+    {
+        QTest::addColumn<Entries>("changed");
+        QTest::addColumn<bool>("followed");
+        QTest::addColumn<QString>("countLine");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("nothing changed") << Entries{} << false << "(2 van de 3 berichten)"
+                                         << "twee";
+        QTest::newRow("same text written again") << Entries{{"Messages/2", "twee"}} << false << "(2 van de 3 berichten)"
+                                                 << "twee";
+        QTest::newRow("the shown message") << Entries{{"Messages/2", "zwei"}} << true << "(2 van de 3 berichten)"
+                                           << "zwei";
+        QTest::newRow("another message") << Entries{{"Messages/3", "drei"}} << true << "(2 van de 3 berichten)"
+                                         << "twee";
+        QTest::newRow("one more message")
+            << Entries{{"Messages/Count", "4"}, {"Messages/4", "vier"}} << true << "(2 van de 4 berichten)"
+            << "twee";
+        QTest::newRow("the number") << Entries{{"State/MessageIndex", "3"}} << true << "(3 van de 3 berichten)"
+                                    << "drie";
+    }
+
+    void followsTheStore()
+    {
+        QFETCH(Entries, changed);
+        QFETCH(bool, followed);
+        QFETCH(QString, countLine);
+        QFETCH(QString, message);
+
+        store(threeMessages("2"));
+        frmMain note;
+        const NoteControls ui(note);
+        note.Load();
+        QSignalSpy shown(&note, &frmMain::messageShown);
+        store(changed);
+
+        QCOMPARE(note.followStore(), followed);
+        QCOMPARE(shown.size(), followed ? 1 : 0);
+        QCOMPARE(ui.labMessageCount->text(), countLine);
+        QCOMPARE(ui.labMessage->text(), message);
+        // Once followed, the same store is nothing new.
+        QVERIFY(!note.followStore());
     }
 
     void arrowsGiveFocusToTheKeyboardSink()
