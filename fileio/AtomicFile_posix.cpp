@@ -67,13 +67,17 @@ QByteArray temporaryName(const QByteArray &folder, const QByteArray &name)
 
 // A new, empty file beside the target. Unnamed where the file system allows
 // it, so that a process killed while writing leaves nothing behind; else a
-// hidden name, O_EXCL so nobody else's file is reused.
+// hidden name, O_EXCL so nobody else's file is reused. An unnamed file is
+// named through /proc later; where /proc is not mounted (a chroot, a
+// sandbox) it could never be, so the hidden name is used from the start.
 int createTemporary(const QByteArray &folder, const QByteArray &name, QByteArray *tmp, mode_t mode)
 {
     tmp->clear();
-    const int unnamed = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-        return unnamed;
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        const int unnamed = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+            return unnamed;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         *tmp = temporaryName(folder, name);
         const int fd = ::open(tmp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);

@@ -1,6 +1,6 @@
 """The user's list survives what a real machine does to its settings file: a
-full disk, a failing disk, a hand edit while the note runs, and a FIFO, a
-folder or a device link where the file or its lock belongs."""
+full disk, a failing disk, no /proc, a hand edit while the note runs, and a
+FIFO, a folder or a device link where the file or its lock belongs."""
 
 import os
 import shutil
@@ -133,6 +133,19 @@ class StoreFaultsTest(h.E2ETestCase):
 
         os.remove(switch)
         self.expect_saved(note, editor, profile, dict(OLD, Count="4", **{"4": "vier"}))
+
+    def test_without_proc_a_new_message_is_still_saved(self):
+        # A chroot or a sandbox where /proc is not mounted.
+        profile = self.profile()
+        profile.write_settings({"Messages": OLD, "State": {"MessageIndex": "2", "Window": "0"}})
+        bus = self.session_bus(profile)
+        done = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                               'umount -l /proc && test ! -e /proc/self && exec "$@"', "sh",
+                               os.path.join(h.PROGRAM_DIR, "notavo"), "--add", "vier"],
+                              env=profile.env(self.desktop, DBUS_SESSION_BUS_ADDRESS=bus.address), cwd=h.PROGRAM_DIR,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
+        self.assertEqual((done.returncode, done.stderr.decode()), (0, ""))
+        self.assertEqual(dict(profile.settings().items("Messages")), dict(OLD, Count="4", **{"4": "vier"}))
 
     def test_hand_edit_under_a_running_note_survives_edit_and_ok(self):
         profile = self.profile()
