@@ -17,6 +17,24 @@ namespace AtomicFile {
 /// file keeps every byte, and the result is false with the reason in error.
 bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+/// What a write may be told beyond its bytes.
+struct Options
+{
+    /// The file's permission bits (as chmod takes them); -1 keeps those of
+    /// the file replaced, or gives a new file 0666 under the user's umask.
+    int mode = -1;
+    /// Asked just before the new file takes the old one's place, once every
+    /// byte is on disk: false abandons the write, leaving the old file as it
+    /// is. A writer that must not replace what another program wrote since
+    /// it read the file checks that here.
+    std::function<bool()> stillCurrent;
+};
+
+enum class Result { Written, Failed, Abandoned };
+
+/// As write() above, with options.
+Result write(const QString &path, const QByteArray &bytes, const Options &options, QString *error = nullptr);
+
 /// The steps of a write, as a test can make them fail.
 enum class Step { Create, Write, Sync, Close, Rename, SyncFolder };
 

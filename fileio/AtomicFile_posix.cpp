@@ -129,33 +129,49 @@ bool writeAll(int fd, const QByteArray &bytes, int *code)
 
 bool write(const QString &path, const QByteArray &bytes, QString *error)
 {
+    return write(path, bytes, Options(), error) == Result::Written;
+}
+
+Result write(const QString &path, const QByteArray &bytes, const Options &options, QString *error)
+{
+    const auto failed = [&](int code) {
+        fail(error, path, code);
+        return Result::Failed;
+    };
     int code = 0;
     const QByteArray file = target(QFile::encodeName(path), &code);
     if (file.isEmpty())
-        return fail(error, path, code);
+        return failed(code);
     const qsizetype slash = file.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : file.left(slash);
     const QByteArray name = file.mid(slash + 1);
 
-    // A rewrite keeps the old file's permissions; a new file gets the usual
-    // ones under the user's umask.
+    // A rewrite keeps the old file's permissions unless told otherwise; a
+    // new file gets the usual ones under the user's umask.
     struct stat old;
     const bool existed = ::stat(file.constData(), &old) == 0;
+    const mode_t mode = options.mode >= 0 ? mode_t(options.mode & 07777) : existed ? (old.st_mode & 07777) : 0666;
     QByteArray tmp;
     if ((code = injected(Step::Create)))
-        return fail(error, path, code);
-    const int fd = createTemporary(folder, name, &tmp, existed ? (old.st_mode & 07777) : 0666);
+        return failed(code);
+    // A mode that is set is given only once the file is ours: nobody else can
+    // open a private file in the moment before.
+    const bool setMode = existed || options.mode >= 0;
+    const int fd = createTemporary(folder, name, &tmp, setMode ? (mode & 0700) : mode);
     if (fd < 0)
-        return fail(error, path, errno);
-    if (existed)
-        ::fchmod(fd, old.st_mode & 07777);
+        return failed(errno);
+    if (setMode)
+        ::fchmod(fd, mode);
 
-    const auto abandon = [&](int why, int openFd) {
+    const auto cleanUp = [&](int openFd) {
         if (openFd >= 0)
             ::close(openFd);
         if (!tmp.isEmpty())
             ::unlink(tmp.constData());
-        return fail(error, path, why);
+    };
+    const auto abandon = [&](int why, int openFd) {
+        cleanUp(openFd);
+        return failed(why);
     };
     if (!writeAll(fd, bytes, &code))
         return abandon(code, fd);
@@ -167,6 +183,12 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     const int closed = ::close(fd);
     if ((code = injected(Step::Close)) || (closed != 0 && (code = errno)))
         return abandon(code, -1);
+    if (options.stillCurrent && !options.stillCurrent()) {
+        cleanUp(-1);
+        if (error)
+            *error = path + QStringLiteral(": changed by another program meanwhile");
+        return Result::Abandoned;
+    }
     if ((code = injected(Step::Rename)) || (::rename(tmp.constData(), file.constData()) != 0 && (code = errno)))
         return abandon(code, -1);
 
@@ -175,10 +197,10 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     if ((code = injected(Step::SyncFolder)) || dir < 0 || (::fsync(dir) != 0 && (code = errno))) {
         if (dir >= 0)
             ::close(dir);
-        return fail(error, path, code ? code : EIO);
+        return failed(code ? code : EIO);
     }
     ::close(dir);
-    return true;
+    return Result::Written;
 }
 
 void setFaultHook(std::function<int(Step)> hook)

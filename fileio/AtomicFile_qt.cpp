@@ -4,7 +4,8 @@
 #include <QSaveFile>
 
 // Where POSIX calls are not at hand: QSaveFile, with its final flush checked
-// (commit() ignores a failure there and would rename a cut-off file).
+// (commit() ignores a failure there and would rename a cut-off file). The
+// mode in Options is not used: the files live in the user's own profile.
 namespace AtomicFile {
 
 namespace {
@@ -13,11 +14,16 @@ std::function<int(Step)> s_hook;
 
 bool write(const QString &path, const QByteArray &bytes, QString *error)
 {
+    return write(path, bytes, Options(), error) == Result::Written;
+}
+
+Result write(const QString &path, const QByteArray &bytes, const Options &options, QString *error)
+{
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         if (error)
             *error = path + QStringLiteral(": not a regular file");
-        return false;
+        return Result::Failed;
     }
     QSaveFile file(path);
     bool ok = !(s_hook && s_hook(Step::Create)) && file.open(QIODevice::WriteOnly);
@@ -26,12 +32,18 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
         if (error)
             *error = path + QStringLiteral(": ") + file.errorString();
         file.cancelWriting();
-        return false;
+        return Result::Failed;
+    }
+    if (options.stillCurrent && !options.stillCurrent()) {
+        file.cancelWriting();
+        if (error)
+            *error = path + QStringLiteral(": changed by another program meanwhile");
+        return Result::Abandoned;
     }
     ok = !(s_hook && s_hook(Step::Rename)) && file.commit();
     if (!ok && error)
         *error = path + QStringLiteral(": ") + file.errorString();
-    return ok;
+    return ok ? Result::Written : Result::Failed;
 }
 
 void setFaultHook(std::function<int(Step)> hook)

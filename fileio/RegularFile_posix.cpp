@@ -39,6 +39,17 @@ int openRegular(const QByteArray &name, struct stat *st, Status *why)
     return fd;
 }
 
+Identity identityOf(const struct stat &st)
+{
+    Identity id;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.mode = int(st.st_mode & 07777);
+    return id;
+}
+
 } // namespace
 
 Result read(const QString &path, qint64 limit)
@@ -67,12 +78,15 @@ Result read(const QString &path, qint64 limit)
             continue;
         if (n < 0) {
             ::close(fd);
-            return Result{Status::Failed, {}};
+            return Result{Status::Failed, {}, {}};
         }
         if (n == 0)
             break;
         done += n;
     }
+    // What the file is after the read: a write during it shows as a change.
+    if (::fstat(fd, &st) == 0)
+        out.identity = identityOf(st);
     ::close(fd);
     out.bytes.truncate(done);
     out.status = done > limit ? Status::TooLarge : Status::Read;
@@ -97,6 +111,22 @@ std::unique_ptr<QFile> open(const QString &path)
         return nullptr;
     }
     return file;
+}
+
+bool isOpenForWriting(const QString &path)
+{
+    struct stat st;
+    Status why;
+    const int fd = openRegular(QFile::encodeName(path), &st, &why);
+    if (fd < 0)
+        return false;
+    // A read lease is refused while any process has the file open for
+    // writing. Taken and given back at once: it only asks the question.
+    const bool writing = ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN;
+    if (!writing)
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    ::close(fd);
+    return writing;
 }
 
 Kind kindOf(const QString &path)

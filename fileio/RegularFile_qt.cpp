@@ -1,5 +1,6 @@
 #include "fileio/RegularFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,18 +10,27 @@ Result read(const QString &path, qint64 limit)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return {Status::Missing, {}};
+        return {Status::Missing, {}, {}};
     if (!info.isFile())
-        return {Status::NotRegular, {}};
+        return {Status::NotRegular, {}, {}};
     if (info.size() > limit)
-        return {Status::TooLarge, {}};
+        return {Status::TooLarge, {}, {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {Status::Failed, {}};
+        return {Status::Failed, {}, {}};
     QByteArray bytes = file.read(limit + 1);
     if (bytes.size() > limit)
-        return {Status::TooLarge, {}};
-    return {Status::Read, bytes};
+        return {Status::TooLarge, {}, {}};
+    Identity identity;
+    identity.size = info.size();
+    identity.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    return {Status::Read, bytes, identity};
+}
+
+bool isOpenForWriting(const QString &)
+{
+    // Windows refuses to replace a file that another program holds open.
+    return false;
 }
 
 // No FIFOs or device files live in the file system there: a plain file test
