@@ -101,12 +101,13 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// Bytes no text file holds: a file with them is not a settings file.
+// Bytes no text file holds and QSettings never writes as they are: a file
+// with them is not a settings file. DEL is one QSettings writes raw.
 bool holdsControlBytes(const QByteArray &bytes)
 {
     for (const char c : bytes) {
         const uchar u = uchar(c);
-        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\v' && u != '\f') || u == 0x7F)
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\v' && u != '\f')
             return true;
     }
     return false;

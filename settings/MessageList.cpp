@@ -3,69 +3,103 @@
 #include "settings/SettingsStore.h"
 #include "settings/StoredNumber.h"
 
+#include <QDir>
+
+#include <functional>
 #include <optional>
-#include <vector>
 
 namespace MessageList {
 
 namespace {
 
-// The stored text of a message key, or nothing when the key is absent.
-std::optional<QString> storedValue(const QString &key)
+using Value = std::function<std::optional<QString>(const QString &section, const QString &key)>;
+
+// The list as value reads it. "-1", an absent count and a count that is not
+// a number all mean that no list was ever stored; a negative count is an
+// empty list.
+Stored listFrom(const Value &value)
 {
-    if (!SettingsStore::isStored(Keys::Messages, key))
-        return std::nullopt;
-    return SettingsStore::Get(Keys::Messages, key, QString());
+    const std::optional<qint32> count = StoredNumber::toInt32(value(Keys::Messages, Keys::Count).value_or(QString()));
+    Stored stored;
+    stored.exists = count && *count != -1;
+    stored.count = count.value_or(-1);
+    for (int k = 1; k <= qBound(0, stored.count, MaxMessages); ++k)
+        stored.items << value(Keys::Messages, Keys::message(k)).value_or(QStringLiteral("Bericht"));
+    return stored;
 }
 
-void restore(const QString &key, const std::optional<QString> &value)
+Stored listIn(const SettingsStore::Edit &edit)
 {
-    if (value)
-        SettingsStore::Save(Keys::Messages, key, *value);
-    else
-        SettingsStore::Delete(Keys::Messages, key);
+    return listFrom([&edit](const QString &section, const QString &key) { return edit.value(section, key); });
+}
+
+void writeList(SettingsStore::Edit &edit, const QStringList &items)
+{
+    edit.set(Keys::Messages, Keys::Count, QString::number(items.size()));
+    for (int k = 1; k <= int(items.size()); ++k)
+        edit.set(Keys::Messages, Keys::message(k), items.at(k - 1));
+}
+
+Problem problemOf(SettingsStore::Outcome outcome)
+{
+    switch (outcome) {
+    case SettingsStore::Outcome::Done:
+    case SettingsStore::Outcome::Refused:
+        break;
+    case SettingsStore::Outcome::Busy:
+        return Problem::Busy;
+    case SettingsStore::Outcome::Unusable:
+        return Problem::Unusable;
+    case SettingsStore::Outcome::TooLarge:
+        return Problem::TooLarge;
+    case SettingsStore::Outcome::Failed:
+        return Problem::NotSaved;
+    }
+    return Problem::None;
+}
+
+// One change of the list in one transaction. change sees the list as it is
+// on disk now and returns None to write, or why not.
+Problem changeList(const std::function<Problem(SettingsStore::Edit &, const Stored &)> &change)
+{
+    Problem refused = Problem::None;
+    const SettingsStore::Outcome outcome = SettingsStore::transact([&](SettingsStore::Edit &edit) {
+        refused = change(edit, listIn(edit));
+        return refused == Problem::None;
+    });
+    return outcome == SettingsStore::Outcome::Refused ? refused : problemOf(outcome);
+}
+
+Problem checkAll(const QStringList &items)
+{
+    if (items.size() > MaxMessages)
+        return Problem::Full;
+    for (const QString &item : items) {
+        if (const Problem p = check(item); p != Problem::None)
+            return p;
+    }
+    return Problem::None;
 }
 
 } // namespace
 
 Stored load()
 {
-    // "-1", an absent count and a count that is not a number all mean that no
-    // list was ever stored; a negative count is an empty list.
-    const std::optional<qint32> count = StoredNumber::toInt32(SettingsStore::Get(Keys::Messages, Keys::Count, {}));
-    Stored stored;
-    stored.exists = count && *count != -1;
-    stored.count = count.value_or(-1);
-    for (int k = 1; k <= qBound(0, stored.count, MaxMessages); ++k)
-        stored.items << SettingsStore::Get(Keys::Messages, Keys::message(k), QStringLiteral("Bericht"));
-    return stored;
-}
-
-bool save(const QStringList &items)
-{
-    const int n = int(items.size());
-
-    std::vector<std::optional<QString>> before;
-    before.reserve(n + 1);
-    before.push_back(storedValue(Keys::Count));
-    for (int k = 1; k <= n; ++k)
-        before.push_back(storedValue(Keys::message(k)));
-
-    SettingsStore::Save(Keys::Messages, Keys::Count, QString::number(n));
-    for (int k = 1; k <= n; ++k)
-        SettingsStore::Save(Keys::Messages, Keys::message(k), items.at(k - 1));
-    if (SettingsStore::sync())
-        return true;
-
-    restore(Keys::Count, before[0]);
-    for (int k = 1; k <= n; ++k)
-        restore(Keys::message(k), before[k]);
-    return false;
+    return listFrom([](const QString &section, const QString &key) -> std::optional<QString> {
+        if (!SettingsStore::isStored(section, key))
+            return std::nullopt;
+        return SettingsStore::Get(section, key, QString());
+    });
 }
 
 bool forget()
 {
-    return SettingsStore::Delete(Keys::Messages, Keys::Count);
+    bool stored = false;
+    const Problem p = changeList([&stored](SettingsStore::Edit &edit, const Stored &) {
+        stored = edit.remove(Keys::Messages, Keys::Count);
+        return Problem::None;
+    });
+    return p == Problem::None && stored;
 }
 
 qint32 shownNumber()
@@ -97,10 +131,23 @@ QString describe(Problem problem)
         return QStringLiteral("A message cannot be empty.");
     case Problem::LineBreak:
         return QStringLiteral("A message is one line: it cannot hold a line break.");
+    case Problem::TooLong:
+        return QStringLiteral("A message holds at most %1 characters.").arg(MaxLength);
     case Problem::Full:
         return QStringLiteral("The note holds at most %1 messages. Remove one before adding another.").arg(MaxMessages);
+    case Problem::Changed:
+        return QStringLiteral("The stored messages were changed by another program meanwhile.");
+    case Problem::Busy:
+        return QStringLiteral("The messages were not changed: another program kept %1 busy. Try again.")
+            .arg(QDir::toNativeSeparators(SettingsStore::fileName()));
+    case Problem::Unusable:
+        return QStringLiteral("The messages were not changed: %1").arg(SettingsStore::problem());
+    case Problem::TooLarge:
+        return QStringLiteral("The messages were not changed: %1 would grow beyond 4 MB.")
+            .arg(QDir::toNativeSeparators(SettingsStore::fileName()));
     case Problem::NotSaved:
-        return QStringLiteral("The messages could not be saved: %1 cannot be written.").arg(SettingsStore::fileName());
+        return QStringLiteral("The messages could not be saved: %1 cannot be written.")
+            .arg(QDir::toNativeSeparators(SettingsStore::fileName()));
     }
     return QString();
 }
@@ -110,16 +157,19 @@ Problem check(const QString &text)
     if (text.isEmpty())
         return Problem::Empty;
     // One message a line is how lists leave and enter the note.
+    qsizetype characters = 0;
     for (const QChar c : text) {
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029))
             return Problem::LineBreak;
+        if (!c.isLowSurrogate())
+            ++characters;
     }
-    return Problem::None;
+    return characters > MaxLength ? Problem::TooLong : Problem::None;
 }
 
-void rereadStore()
+bool rereadStore()
 {
-    SettingsStore::refresh();
+    return SettingsStore::refresh();
 }
 
 QStringList read()
@@ -127,34 +177,42 @@ QStringList read()
     return load().items;
 }
 
-Added append(const QString &text)
+Added append(const QString &text, bool show)
 {
+    // Checked before anything else: the text may be huge.
     if (const Problem p = check(text); p != Problem::None)
         return {p, 0};
-    QStringList items = read();
-    if (items.size() >= MaxMessages)
-        return {Problem::Full, 0};
-    items << text;
-    if (!save(items))
-        return {Problem::NotSaved, 0};
-    return {Problem::None, int(items.size())};
+    int number = 0;
+    const Problem p = changeList([&](SettingsStore::Edit &edit, const Stored &stored) {
+        if (stored.items.size() >= MaxMessages)
+            return Problem::Full;
+        writeList(edit, stored.items + QStringList{text});
+        number = int(stored.items.size()) + 1;
+        if (show)
+            edit.set(Keys::State, Keys::MessageIndex, QString::number(number));
+        return Problem::None;
+    });
+    return {p, p == Problem::None ? number : 0};
 }
 
-Problem replace(const QStringList &items)
+Problem replace(const QStringList &items, const Stored *expected)
 {
-    if (items.size() > MaxMessages)
-        return Problem::Full;
-    for (const QString &item : items) {
-        if (const Problem p = check(item); p != Problem::None)
-            return p;
-    }
-    return save(items) ? Problem::None : Problem::NotSaved;
+    if (const Problem p = checkAll(items); p != Problem::None)
+        return p;
+    return changeList([&](SettingsStore::Edit &edit, const Stored &stored) {
+        if (expected && stored != *expected)
+            return Problem::Changed;
+        writeList(edit, items);
+        return Problem::None;
+    });
 }
 
 bool storeShownNumber(int number)
 {
-    keepShownNumber(number);
-    return SettingsStore::sync();
+    return SettingsStore::transact([number](SettingsStore::Edit &edit) {
+               edit.set(Keys::State, Keys::MessageIndex, QString::number(number));
+               return true;
+           }) == SettingsStore::Outcome::Done;
 }
 
 } // namespace MessageList

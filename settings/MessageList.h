@@ -12,6 +12,11 @@ namespace MessageList {
 // The note shows at most this many.
 constexpr int MaxMessages = 100;
 
+// The longest message, in characters: the note's message area shows a few
+// hundred, and the editor's list a long line; a whole list of such messages
+// stays far below the store's size limit, however its text is escaped.
+constexpr int MaxLength = 2000;
+
 // The store's sections and keys. Every value is text.
 namespace Keys {
 inline const QString State = QStringLiteral("State");
@@ -34,18 +39,17 @@ struct Stored
     qint32 count = 0;
     // The first messages, at most MaxMessages; a missing text reads "Bericht".
     QStringList items;
+
+    bool operator==(const Stored &o) const { return exists == o.exists && count == o.count && items == o.items; }
+    bool operator!=(const Stored &o) const { return !(*this == o); }
 };
 
 // The list as the store holds it now (see rereadStore).
 Stored load();
 
-// Stores items as the whole list: the count first, then messages 1 to n;
-// keys above n stay as they are. The list reaches the disk in one rewrite;
-// when that fails the earlier list is put back and false returned.
-bool save(const QStringList &items);
-
-// Forgets the list: without a count the note falls back to its welcome
-// message. False when no count was stored.
+// Forgets the list, on disk now: without a count the note falls back to its
+// welcome message. False when no count was stored or it could not be
+// written.
 bool forget();
 
 // The number of the message on show, 1 when none was stored, and keeping it
@@ -57,17 +61,28 @@ void keepShownNumber(qint32 number);
 qint16 windowState();
 void keepWindowState(qint16 state);
 
-enum class Problem { None, Empty, LineBreak, Full, NotSaved };
+enum class Problem {
+    None,
+    Empty,
+    LineBreak,
+    TooLong,
+    Full,
+    Changed,  // the stored list is not the one expected: another program changed it
+    Busy,     // other writers kept the store busy
+    Unusable, // the settings file cannot be read
+    TooLarge, // the settings file would grow beyond what it may hold
+    NotSaved  // the disk refused the write
+};
 
-// One plain sentence for the problem.
+// One plain sentence (or two) for the problem.
 QString describe(Problem problem);
 
-// Why text cannot be a message (Empty, LineBreak), or None.
+// Why text cannot be a message (Empty, LineBreak, TooLong), or None.
 Problem check(const QString &text);
 
-// Forgets what the store has read, so the next read sees the file as it is
-// now (another program may have written it).
-void rereadStore();
+// Reads the store again when another program changed it (see
+// SettingsStore::refresh). False while that program is still writing.
+bool rereadStore();
 
 // The stored messages in order; empty when no list is stored.
 QStringList read();
@@ -78,11 +93,14 @@ struct Added
     int number = 0; // of the new message, counting from 1
 };
 
-// Appends text as the last message.
-Added append(const QString &text);
+// Appends text as the last message of the list as it is on disk now; with
+// show, it becomes the message on show in the same write.
+Added append(const QString &text, bool show = false);
 
-// Replaces the whole list (each item checked, at most MaxMessages).
-Problem replace(const QStringList &items);
+// Stores items as the whole list (each item checked, at most MaxMessages):
+// the count first, then messages 1 to n; keys above n stay as they are. With
+// expected, only while the stored list is still that one (else Changed).
+Problem replace(const QStringList &items, const Stored *expected = nullptr);
 
 // Makes message number the one on show at the note's next start, on disk now.
 bool storeShownNumber(int number);

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 // The per-user store of the program's text values: application "Notavo",
 // sections and keys. Each OS has its own backend behind this interface.
 namespace SettingsStore {
@@ -27,8 +30,55 @@ bool Delete(const QString &section, const QString &key);
 bool sync();
 
 // Reads the store again when it changed since it was read, keeping what was
-// saved and not yet written.
-void refresh();
+// saved and not yet written. False, reading nothing, while another program is
+// still writing the file: ask again once it has settled.
+bool refresh();
+
+// The largest store it reads; it never writes a larger one.
+constexpr qint64 SizeLimit = 4 * 1024 * 1024;
+
+// The store as one change sees it and changes it.
+class Edit
+{
+public:
+    virtual ~Edit() = default;
+    virtual std::optional<QString> value(const QString &section, const QString &key) const = 0;
+    virtual void set(const QString &section, const QString &key, const QString &text) = 0;
+    // False when the key was not there.
+    virtual bool remove(const QString &section, const QString &key) = 0;
+};
+
+enum class Outcome {
+    Done,     // written, or nothing needed writing
+    Refused,  // the change refused itself: nothing written
+    Busy,     // other writers kept the store for longer than a writer waits
+    Unusable, // the store cannot be read (see problem()): nothing written
+    TooLarge, // the store would grow beyond SizeLimit: nothing written
+    Failed    // it could not be written (a full disk, no right)
+};
+
+// One change of the store, whoever makes it: under the lock that every
+// writer of the store takes, change runs on the store as it is on disk now
+// (what was saved and not yet written included), and what it changed is
+// written in one atomic rewrite. Just before the new file takes the old
+// one's place, the old one is checked unchanged; when a program that takes
+// no lock wrote it meanwhile, change runs again on what it holds then. So
+// change may run more than once, and must only act on what it is given.
+// It returns false to refuse, writing nothing. A file another program is
+// still writing is waited for until it has settled. written, when given,
+// runs once the new file is in place, still under the lock, with the
+// file's permission bits.
+Outcome transact(const std::function<bool(Edit &)> &change, QString *why = nullptr,
+                 const std::function<void(int mode)> &written = {});
+
+// Why the store cannot be used now (a file that is not a settings file, not
+// readable, far too large, a FIFO), in one sentence; empty when it can.
+QString problem();
+
+// Lets the next reading of the store move a file it cannot read aside and
+// start anew, telling the user through takeNotice(). Only the note does this,
+// as it starts; commands and later readings leave the user's file alone.
+void allowSettingAside();
 
 // What the user should be told about the store, once (a file that could not
 // be read and was put aside, one that is not a file at all); empty when
@@ -41,5 +91,9 @@ QString fileName();
 // Points the store at another file (tests); an empty path goes back to the
 // user's own store.
 void useFile(const QString &path);
+
+// Tests only: called in every transaction just before the file is checked
+// unchanged, where another program's write would fall. Empty removes it.
+void setBeforeReplaceHook(std::function<void()> hook);
 
 } // namespace SettingsStore

@@ -263,6 +263,8 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(writeFile(storePath(), bytes));
+        // As the note does when it starts.
+        SettingsStore::allowSettingAside();
 
         QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("Count"), QStringLiteral("-1")),
                  QStringLiteral("-1"));
@@ -282,6 +284,26 @@ private slots:
         QCOMPARE(disk->status(), QSettings::NoError);
         QCOMPARE(disk->allKeys(), QStringList{QStringLiteral("State/Window")});
         QCOMPARE(disk->value(QStringLiteral("State/Window")).toString(), QStringLiteral("1"));
+    }
+
+    // Commands and later readings never rename the user's file: they say why
+    // the store cannot be used and write nothing.
+    void unreadableFileIsLeftAloneUnlessTheNoteStarts_data() { unreadableFileIsSetAsideBeforeWriting_data(); }
+
+    void unreadableFileIsLeftAloneUnlessTheNoteStarts()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(writeFile(storePath(), bytes));
+
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("Count"), QStringLiteral("-1")),
+                 QStringLiteral("-1"));
+        QVERIFY2(SettingsStore::problem().contains(storePath()), qPrintable(SettingsStore::problem()));
+        SettingsStore::Save(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("1"));
+        QVERIFY(!SettingsStore::sync());
+        QCOMPARE(SettingsStore::transact([](SettingsStore::Edit &) { return true; }), SettingsStore::Outcome::Unusable);
+        QVERIFY(setAsideFiles().isEmpty());
+        QCOMPARE(contents(storePath()), bytes);
+        QCOMPARE(SettingsStore::takeNotice(), QString());
     }
 
     void readableFileIsKept()
@@ -437,8 +459,9 @@ private slots:
         QVERIFY(!SettingsStore::sync());
         AtomicFile::setFaultHook({});
         QCOMPARE(contents(storePath()), old);
+        // No temporary file left behind; the writers' lock file stays.
         QCOMPARE(QDir(config_->path() + QStringLiteral("/Notavo")).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("Notavo.conf")});
+                 (QStringList{QStringLiteral("Notavo.conf"), QStringLiteral("Notavo.conf.writer")}));
 
         QVERIFY(SettingsStore::sync());
         const auto disk = readBack();
@@ -465,10 +488,13 @@ private slots:
         else
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), storePath()));
 
-        // Reading never blocks (a hang ends the test at its time limit).
+        // Reading never blocks (a hang ends the test at its time limit). The
+        // note, starting, tells; every reader knows why.
+        SettingsStore::allowSettingAside();
         QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("Count"), QStringLiteral("-1")),
                  QStringLiteral("-1"));
         QVERIFY(SettingsStore::takeNotice().contains(storePath()));
+        QVERIFY(SettingsStore::problem().contains(storePath()));
         SettingsStore::Save(QStringLiteral("State"), QStringLiteral("Window"), QStringLiteral("1"));
         QVERIFY(!SettingsStore::sync());
 
