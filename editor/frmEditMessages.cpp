@@ -121,17 +121,18 @@ void frmEditMessages::Form_Load()
     SettingsStore::refresh();
     // A count that is not a number, or a negative one, is an empty list; the
     // note shows at most MaxMessages, so no more are read.
-    const MessageList::Stored stored = MessageList::load();
-    if (stored.count > MessageList::MaxMessages)
-        m_storedBeyondLimit = stored.count;
-    for (const QString &text : stored.items)
-        addItem(text);
+    showList(MessageList::load());
     // Nothing is selected: Remove stays harmless until the user picks a message.
 }
 
 void frmEditMessages::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    tellAboutTheLimit();
+}
+
+void frmEditMessages::tellAboutTheLimit()
+{
     if (m_storedBeyondLimit == 0)
         return;
     // Said once the list is on screen, so the user sees what it is about.
@@ -144,6 +145,18 @@ void frmEditMessages::showEvent(QShowEvent *event)
                          InputTitle);
     });
     m_storedBeyondLimit = 0;
+}
+
+void frmEditMessages::showList(const MessageList::Stored &stored)
+{
+    // What OK compares with the list on disk, to see whether another program
+    // changed it meanwhile.
+    m_loaded = stored;
+    if (stored.count > MessageList::MaxMessages)
+        m_storedBeyondLimit = stored.count;
+    ListView1->clear();
+    for (const QString &text : stored.items)
+        addItem(text);
 }
 
 void frmEditMessages::addItem(const QString &text)
@@ -161,6 +174,10 @@ void frmEditMessages::btnAdd_Click()
     const QString answer = Dialogs::inputText(this, QStringLiteral("Type nieuwe bericht."), InputTitle);
     if (answer.isEmpty())
         return;
+    if (const MessageList::Problem p = MessageList::check(answer); p != MessageList::Problem::None) {
+        Dialogs::message(this, MessageList::describe(p), InputTitle);
+        return;
+    }
     addItem(answer);
     QTreeWidgetItem *added = ListView1->topLevelItem(ListView1->topLevelItemCount() - 1);
     ListView1->setCurrentItem(added);
@@ -182,7 +199,40 @@ void frmEditMessages::btnRemove_Click()
 
 void frmEditMessages::btnOK_Click()
 {
-    if (!saveList()) {
+    // An edit still open in the list counts as typed.
+    if (QWidget *editor = ListView1->indexWidget(ListView1->currentIndex()))
+        emit ListView1->itemDelegate()->commitData(editor);
+    QStringList items;
+    for (int k = 0; k < ListView1->topLevelItemCount(); ++k)
+        items << ListView1->topLevelItem(k)->text(0);
+
+    MessageList::Problem problem = MessageList::replace(items, &m_loaded);
+    if (problem == MessageList::Problem::Changed) {
+        switch (Dialogs::choose(
+            this,
+            QStringLiteral("Another program changed your messages while this list was open.\n\n"
+                           "Keep my list: store this list in place of theirs; theirs is kept "
+                           "among the earlier lists.\n"
+                           "Take theirs: show their list here, to edit or keep.\n"
+                           "Go back: return to this list without storing it."),
+            InputTitle, {QStringLiteral("Keep my list"), QStringLiteral("Take theirs"), QStringLiteral("Go back")})) {
+        case 0:
+            problem = MessageList::replace(items);
+            break;
+        case 1:
+            MessageList::rereadStore();
+            showList(MessageList::load());
+            tellAboutTheLimit();
+            return;
+        default:
+            return;
+        }
+    }
+    switch (problem) {
+    case MessageList::Problem::None:
+        accept();
+        return;
+    case MessageList::Problem::NotSaved:
         // The dialog stays open with the user's changes, to try again once
         // there is room, or to give up with Cancel.
         Dialogs::message(this,
@@ -192,17 +242,18 @@ void frmEditMessages::btnOK_Click()
                              .arg(QDir::toNativeSeparators(SettingsStore::fileName())),
                          InputTitle);
         return;
+    case MessageList::Problem::Busy:
+    case MessageList::Problem::Unusable:
+    case MessageList::Problem::TooLarge:
+        Dialogs::message(this,
+                         QStringLiteral("Your messages could not be saved.\n\n%1\n\nPress OK to try again, or Cancel.")
+                             .arg(MessageList::describe(problem)),
+                         InputTitle);
+        return;
+    default:
+        // A message that is too long or a list that is too long: the user
+        // can mend it here.
+        Dialogs::message(this, MessageList::describe(problem), InputTitle);
+        return;
     }
-    accept();
-}
-
-bool frmEditMessages::saveList()
-{
-    // An edit still open in the list counts as typed.
-    if (QWidget *editor = ListView1->indexWidget(ListView1->currentIndex()))
-        emit ListView1->itemDelegate()->commitData(editor);
-    QStringList items;
-    for (int k = 0; k < ListView1->topLevelItemCount(); ++k)
-        items << ListView1->topLevelItem(k)->text(0);
-    return MessageList::save(items);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/MessageList.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -28,12 +30,15 @@ private:
     void createControls();
     void placeOnScreen();
     void Form_Load();
+    void showList(const MessageList::Stored &stored);
+    void tellAboutTheLimit();
     void addItem(const QString &text);
     void btnAdd_Click();
     void btnRemove_Click();
     void btnOK_Click();
-    bool saveList();
 
+    // The list as it was read, to tell another program's change from none.
+    MessageList::Stored m_loaded;
     // The stored count when it is beyond the limit, until the user was told.
     qint32 m_storedBeyondLimit = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -16,6 +17,9 @@ public:
     virtual void message(QWidget *parent, const QString &text, const QString &title) = 0;
     // Yes and No, Yes the default. True for Yes.
     virtual bool askYesNo(QWidget *parent, const QString &text, const QString &title) = 0;
+    // A question with several answers, one button each, the first the
+    // default. The index of the button pressed; -1 when the box was closed.
+    virtual int choose(QWidget *parent, const QString &text, const QString &title, const QStringList &buttons) = 0;
     // An input box with an empty field; the typed text, or empty for Cancel.
     virtual QString inputText(QWidget *parent, const QString &prompt, const QString &title) = 0;
     // File dialogs; an empty name when the user cancelled.
@@ -39,6 +43,10 @@ inline void message(QWidget *parent, const QString &text, const QString &title =
 inline bool askYesNo(QWidget *parent, const QString &text, const QString &title)
 {
     return prompter().askYesNo(parent, text, title);
+}
+inline int choose(QWidget *parent, const QString &text, const QString &title, const QStringList &buttons)
+{
+    return prompter().choose(parent, text, title, buttons);
 }
 inline QString inputText(QWidget *parent, const QString &prompt, const QString &title)
 {

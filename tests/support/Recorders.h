@@ -45,6 +45,15 @@ public:
             onAsk();
         return answerYes;
     }
+    int choose(QWidget *, const QString &text, const QString &title, const QStringList &buttons) override
+    {
+        questions.append(text);
+        choices.append(buttons);
+        record(title, text);
+        if (onAsk)
+            onAsk();
+        return choices_.isEmpty() ? -1 : choices_.takeFirst();
+    }
     QString inputText(QWidget *, const QString &prompt, const QString &title) override
     {
         prompts.append(prompt);
@@ -69,6 +78,9 @@ public:
     // chosen (empty: the user cancels).
     bool answerYes = false;
     QStringList inputs;
+    // The buttons chosen in questions with several, in turn (-1: the box is
+    // closed, once they run out).
+    QList<int> choices_;
     QString fileToOpen, fileToSave;
     // Runs while a question is open, before it is answered.
     std::function<void()> onAsk;
@@ -76,6 +88,8 @@ public:
     // What was asked, by kind; titles of messages, questions and input boxes
     // in order, and the same as "title|text" in `shown`.
     QStringList messages, questions, prompts, titles, shown;
+    // The buttons offered by each question with several.
+    QList<QStringList> choices;
     QStringList openStarts, saveStarts, filters;
 
 private:
