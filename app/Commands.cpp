@@ -150,18 +150,21 @@ int onTheStore(const StartOptions::Decision &d)
     const QString value = valueOf(d);
     switch (d.command) {
     case Command::List:
+    case Command::Export:
+        // An empty list from a store that could not be read would be a lie.
+        if (const QString why = SettingsStore::problem(); !why.isEmpty())
+            return fail(why);
+        if (d.command == Command::Export)
+            return exportTo(value, MessageList::read());
         std::cout << asLines(MessageList::read()).toStdString() << std::flush;
         return 0;
-    case Command::Export:
-        return exportTo(value, MessageList::read());
     case Command::Import:
         return importFrom(value, d.yes);
     case Command::Add: {
-        const MessageList::Added added = MessageList::append(value);
+        // The note shows the new message when it next starts.
+        const MessageList::Added added = MessageList::append(value, true);
         if (added.problem != MessageList::Problem::None)
             return fail(MessageList::describe(added.problem));
-        // The note shows the new message when it next starts.
-        MessageList::storeShownNumber(added.number);
         return 0;
     }
     default:

@@ -83,18 +83,23 @@ public slots:
         // The editor, open, would write its own list over the new message.
         if (refusedWhileBusy())
             return 0;
-        MessageList::rereadStore();
-        const MessageList::Added added = MessageList::append(text);
+        // Appended to the list as it is on disk, whatever the note has read.
+        const MessageList::Added added = MessageList::append(text, true);
         switch (added.problem) {
         case MessageList::Problem::None:
             break;
         case MessageList::Problem::Full:
             return refuse(BusNames::errorListFull(), added.problem);
-        case MessageList::Problem::NotSaved:
-            return refuse(BusNames::errorNotSaved(), added.problem);
         case MessageList::Problem::Empty:
         case MessageList::Problem::LineBreak:
+        case MessageList::Problem::TooLong:
             return refuse(BusNames::errorInvalidMessage(), added.problem);
+        case MessageList::Problem::Changed:
+        case MessageList::Problem::Busy:
+        case MessageList::Problem::Unusable:
+        case MessageList::Problem::TooLarge:
+        case MessageList::Problem::NotSaved:
+            return refuse(BusNames::errorNotSaved(), added.problem);
         }
         m_note.showStoredMessage(added.number);
         return added.number;

@@ -6,13 +6,29 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QSet>
 #include <QTimer>
 
 namespace {
 
 // A writer's burst (a temporary file, a rename, a lock file) settles into one
-// reading; a hand edit that truncates and then writes is read once complete.
+// reading.
 constexpr int SettleMs = 100;
+// A file another program is still writing is looked at again this often
+// until it is whole.
+constexpr int UnsettledMs = 200;
+
+// The folder itself, or the nearest one above it that exists.
+QString nearestFolder(QString folder)
+{
+    while (!QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder)
+            break;
+        folder = up;
+    }
+    return folder;
+}
 
 class Follower : public QObject
 {
@@ -20,12 +36,8 @@ public:
     Follower(std::function<void()> changed, const QString &file)
         : m_changed(std::move(changed)), m_file(QFileInfo(file).absoluteFilePath())
     {
-        // Writers replace the file by renaming a new one over it, which ends
-        // a watch on the file itself: the folder sees every such change.
-        const QString folder = QFileInfo(m_file).absolutePath();
-        QDir().mkpath(folder);
-        m_watch.addPath(folder);
-        watchFile();
+        QDir().mkpath(QFileInfo(m_file).absolutePath());
+        watch();
         m_settle.setSingleShot(true);
         m_settle.setInterval(SettleMs);
         connect(&m_watch, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
@@ -34,16 +46,49 @@ public:
     }
 
 private:
-    void watchFile()
+    // Writers replace the file by renaming a new one over it, which ends a
+    // watch on the file itself: its folder sees every such change. When the
+    // folder is deleted, the nearest one above it sees it come back; when the
+    // file is a link into another folder (a synced one), that folder and the
+    // file there are watched as well.
+    void watch()
     {
-        if (!m_watch.files().contains(m_file) && QFileInfo::exists(m_file))
-            m_watch.addPath(m_file);
+        QSet<QString> wanted;
+        const QFileInfo info(m_file);
+        if (info.exists())
+            wanted << m_file;
+        wanted << nearestFolder(info.absolutePath());
+        if (info.isSymLink()) {
+            const QString target = info.symLinkTarget();
+            if (QFileInfo::exists(target))
+                wanted << target;
+            wanted << nearestFolder(QFileInfo(target).absolutePath());
+        }
+        QStringList gone, added;
+        for (const QString &path : m_watch.files() + m_watch.directories()) {
+            if (!wanted.contains(path))
+                gone << path;
+        }
+        if (!gone.isEmpty())
+            m_watch.removePaths(gone);
+        const QStringList now = m_watch.files() + m_watch.directories();
+        for (const QString &path : std::as_const(wanted)) {
+            if (!now.contains(path))
+                added << path;
+        }
+        if (!added.isEmpty())
+            m_watch.addPaths(added);
     }
 
     void reread()
     {
-        watchFile();
-        MessageList::rereadStore();
+        watch();
+        if (!MessageList::rereadStore()) {
+            // Still being written: shown once it is whole.
+            m_settle.start(UnsettledMs);
+            return;
+        }
+        m_settle.setInterval(SettleMs);
         m_changed();
     }
 

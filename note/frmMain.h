@@ -135,6 +135,8 @@ private:
     // the messages).
     void LoadMessages();
     void ShowMessage();
+    // ShowMessage without keeping the number: what following the store shows.
+    void displayMessage();
     void btnMoveUp_Click();
     void btnMoveDown_Click();
 

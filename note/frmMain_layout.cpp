@@ -237,6 +237,9 @@ void frmMain::createMenu()
 
 void frmMain::Load()
 {
+    // The note alone may move a settings file it cannot read out of the way,
+    // as it starts, and says so; commands leave the user's file alone.
+    SettingsStore::allowSettingAside();
     // Placement: the whole window against the primary screen's right edge,
     // the sheet against its top edge.
     const QPoint origin = Module3::primaryOrigin();

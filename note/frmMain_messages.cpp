@@ -30,6 +30,12 @@ void frmMain::LoadMessages()
 
 void frmMain::ShowMessage()
 {
+    displayMessage();
+    MessageList::keepShownNumber(MessageIndex);
+}
+
+void frmMain::displayMessage()
+{
     if (MessageCount > 0 && MessageIndex < 1)
         MessageIndex = 1;
     if (MessageIndex > MessageCount)
@@ -39,7 +45,6 @@ void frmMain::ShowMessage()
 
     labMessageCount->setText(QStringLiteral("(%1 van de %2 berichten)").arg(MessageIndex).arg(MessageCount));
     labMessage->setText(Messages[MessageIndex]);
-    MessageList::keepShownNumber(MessageIndex);
     emit messageShown();
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/TrayIcon.h"
 #include "settings/MessageList.h"
+#include "settings/SettingsStore.h"
 
 void frmMain::restoreFromTray()
 {
@@ -36,16 +37,20 @@ bool frmMain::isShownOnScreen() const
 
 bool frmMain::followStore()
 {
+    // A file that cannot be read now keeps the list on show; the note says
+    // why when the user next opens the editor.
+    if (!SettingsStore::problem().isEmpty())
+        return false;
     const QStringList shown = shownMessages();
     const qint32 shownIndex = MessageIndex;
 
     MessageIndex = MessageList::shownNumber();
     LoadMessages();
-    // Showing writes the number back, which would wake whoever follows the
-    // file again: only when something changed.
     if (MessageIndex == shownIndex && shownMessages() == shown)
         return false;
-    ShowMessage();
+    // Following writes nothing: the file may be another program's, and the
+    // number it holds is the one shown.
+    displayMessage();
     return true;
 }
 
