@@ -21,6 +21,10 @@ namespace {
 
 const QString InputTitle = QStringLiteral("Ruvelin's Notavo");
 
+// How long opening waits for a settings file another program is still
+// writing, so that the list shown is the one OK will compare with.
+constexpr int OpeningWaitMs = 2500;
+
 // Editing an item to nothing keeps its text: an empty message cannot be added
 // either, and an accidental clear should not lose the message.
 class MessageDelegate : public QStyledItemDelegate
@@ -117,8 +121,9 @@ void frmEditMessages::placeOnScreen()
 
 void frmEditMessages::Form_Load()
 {
-    // The list as it is on disk now: the user may have changed the file by hand.
-    SettingsStore::refresh();
+    // The list as it is on disk now: the user may have changed the file by
+    // hand, and may have saved it a moment ago.
+    SettingsStore::refresh(OpeningWaitMs);
     // A count that is not a number, or a negative one, is an empty list; the
     // note shows at most MaxMessages, so no more are read.
     showList(MessageList::load());

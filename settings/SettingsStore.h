@@ -30,9 +30,10 @@ bool Delete(const QString &section, const QString &key);
 bool sync();
 
 // Reads the store again when it changed since it was read, keeping what was
-// saved and not yet written. False, reading nothing, while another program is
-// still writing the file: ask again once it has settled.
-bool refresh();
+// saved and not yet written. While another program is still writing the
+// file, waits up to waitMs for it to settle; false, reading nothing, when it
+// has not: ask again later.
+bool refresh(int waitMs = 0);
 
 // The largest store it reads; it never writes a larger one.
 constexpr qint64 SizeLimit = 4 * 1024 * 1024;

@@ -438,20 +438,26 @@ bool Delete(const QString &section, const QString &key)
     return true;
 }
 
-bool refresh()
+bool refresh(int waitMs)
 {
     Store &st = s();
     if (!st.loaded) {
         ensureLoaded();
         return true;
     }
-    const RegularFile::Result read = RegularFile::read(storeFile(), SizeLimit);
-    if (read.status == st.diskStatus && read.bytes == st.diskBytes)
-        return true;
-    if (!settled(read, peekLockNote()))
-        return false;
-    load(read);
-    return true;
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        const RegularFile::Result read = RegularFile::read(storeFile(), SizeLimit);
+        if (read.status == st.diskStatus && read.bytes == st.diskBytes)
+            return true;
+        if (settled(read, peekLockNote())) {
+            load(read);
+            return true;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
 }
 
 bool sync()

@@ -70,7 +70,7 @@ bool sync()
     return s.status() == QSettings::NoError;
 }
 
-bool refresh()
+bool refresh(int)
 {
     // The registry is read afresh at every Get: nothing is held to go stale.
     // QSettings' sync writes what is pending and reads the changes of others.

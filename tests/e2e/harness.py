@@ -819,10 +819,14 @@ class Profile:
         return keys
 
     def snapshot(self):
-        """Every file under the config folder: path -> (bytes, mtime_ns)."""
+        """Every file under the config folder: path -> (bytes, mtime_ns). The
+        writers' lock beside the settings file holds no data: any writer, also
+        one that is refused, may make it."""
         files = {}
         for folder, _, names in os.walk(self.config):
             for name in names:
+                if name.endswith(".conf.writer"):
+                    continue
                 path = os.path.join(folder, name)
                 with open(path, "rb") as f:
                     files[os.path.relpath(path, self.config)] = (f.read(), os.stat(path).st_mtime_ns)

@@ -72,11 +72,11 @@ class CrashSafetyTest(h.E2ETestCase):
                 stored = messages(profile)
                 self.assertIn(stored, (OLD, NEW), "a killed note left a list that is neither the old nor the new")
                 outcomes.append((delay, "new" if stored == NEW else "old"))
-                # Besides the file only its backup and the note's instance lock
-                # may be left, never a half-written temporary file; the backup
-                # is the list before OK.
+                # Besides the file only its backup and the two locks may be
+                # left, never a half-written temporary file; the backup is the
+                # list before OK.
                 left = set(os.listdir(os.path.dirname(profile.settings_path))) - {
-                    "Notavo.conf", "Notavo.conf.bak", "Notavo.conf.instance"}
+                    "Notavo.conf", "Notavo.conf.bak", "Notavo.conf.instance", "Notavo.conf.writer"}
                 self.assertEqual(left, set(), "files left beside the settings")
                 if stored == NEW:
                     backup = configparser.ConfigParser(interpolation=None)
