@@ -5,9 +5,9 @@
 class QPushButton;
 class QTreeWidget;
 
-// The modal list of messages: Add, Remove, OK stores the list, Cancel not.
-// It reads the list from the settings store when it is created; each opening
-// uses a new dialog.
+// The modal list of messages: Add, Remove, Earlier lists (loads a list the
+// store kept), OK stores the list, Cancel not. It reads the list from the
+// settings store when it is created; each opening uses a new dialog.
 class frmEditMessages : public QDialog
 {
     Q_OBJECT
@@ -20,6 +20,7 @@ public:
     QTreeWidget *ListView1 = nullptr;
     QPushButton *btnAdd = nullptr;
     QPushButton *btnRemove = nullptr;
+    QPushButton *btnEarlierLists = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -31,6 +32,7 @@ private:
     void addItem(const QString &text);
     void btnAdd_Click();
     void btnRemove_Click();
+    void btnEarlierLists_Click();
     void btnOK_Click();
     bool saveList();
 
