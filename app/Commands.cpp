@@ -76,7 +76,8 @@ QString nameOf(const QString &file)
     return isStandardStream(file) ? QStringLiteral("standard input") : file;
 }
 
-// A list and its messages as one line of their own may show them.
+// A message as one line of --backups shows it: control characters and line
+// breaks (which a hand-made file may hold) become spaces.
 QString oneLine(QString text)
 {
     for (QChar &c : text) {
