@@ -38,11 +38,12 @@ const QRegularExpression &namePattern()
     return pattern;
 }
 
+// Read as UTC from the start: read as local time first, an hour that local
+// time skips would not be a time at all.
 QDateTime stampTime(const QString &stamp)
 {
-    QDateTime t = QDateTime::fromString(stamp, StampFormat);
-    t.setTimeSpec(Qt::UTC);
-    return t;
+    return QDateTime(QDate::fromString(stamp.left(8), QStringLiteral("yyyyMMdd")),
+                     QTime::fromString(stamp.mid(9), QStringLiteral("HHmmss.zzz")), Qt::UTC);
 }
 
 QString nameFor(const QString &stamp, int number)
