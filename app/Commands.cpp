@@ -1,14 +1,17 @@
 #include "app/Commands.h"
 
+#include "app/ArgumentText.h"
 #include "app/NoteClient.h"
 #include "fileio/AtomicFile.h"
 #include "fileio/RegularFile.h"
 #include "platform/SingleInstance.h"
+#include "settings/EarlierLists.h"
 #include "settings/MessageList.h"
 #include "settings/SettingsStore.h"
 
 #include <QStringDecoder>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -48,16 +51,45 @@ QString methodFor(Command command)
     case Command::Export:
         return QStringLiteral("Messages");
     case Command::Import:
+    case Command::Backups:
+    case Command::Restore:
     case Command::None:
         break;
     }
     return QString();
 }
 
-// The TEXT of --add or the FILE of --export and --import, as the terminal gave it.
+// The FILE of --export and --import, as the terminal gave it.
 QString valueOf(const StartOptions::Decision &d)
 {
     return QString::fromLocal8Bit(d.value.c_str());
+}
+
+// "-" stands for standard output and standard input.
+bool isStandardStream(const QString &file)
+{
+    return file == QLatin1String("-");
+}
+
+QString nameOf(const QString &file)
+{
+    return isStandardStream(file) ? QStringLiteral("standard input") : file;
+}
+
+// A message as one line of --backups shows it: control characters and line
+// breaks (which a hand-made file may hold) become spaces.
+QString oneLine(QString text)
+{
+    for (QChar &c : text) {
+        if (c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029))
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+QString shownTime(const QDateTime &when)
+{
+    return when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QByteArray asLines(const QStringList &items)
@@ -70,19 +102,49 @@ QByteArray asLines(const QStringList &items)
 
 int exportTo(const QString &file, const QStringList &items)
 {
+    if (isStandardStream(file)) {
+        const QByteArray text = asLines(items);
+        if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) != size_t(text.size()) ||
+            std::fflush(stdout) != 0)
+            return fail(QStringLiteral("cannot write to standard output"));
+        return 0;
+    }
     QString error;
     if (!AtomicFile::write(file, asLines(items), &error))
         return fail(QStringLiteral("cannot write %1: %2").arg(file, error));
     return 0;
 }
 
+// A list of 100 messages is far below this.
+constexpr qint64 ImportLimit = 4 * 1024 * 1024;
+
+// What a pipe or the terminal gives, up to its end.
+RegularFile::Result readStandardInput()
+{
+    RegularFile::Result read;
+    read.status = RegularFile::Status::Read;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        read.bytes.append(buffer, qsizetype(n));
+        if (read.bytes.size() > ImportLimit) {
+            read.status = RegularFile::Status::TooLarge;
+            return read;
+        }
+    }
+    if (std::ferror(stdin))
+        read.status = RegularFile::Status::Failed;
+    return read;
+}
+
 // The messages of a plain UTF-8 text file, one a line; empty lines are
 // skipped, everything else is kept as it stands (leading spaces included).
-int readLines(const QString &file, QStringList &items)
+int readLines(const QString &path, QStringList &items)
 {
-    // A list of 100 messages is far below this; a FIFO or a device is refused.
-    constexpr qint64 ImportLimit = 4 * 1024 * 1024;
-    const RegularFile::Result read = RegularFile::read(file, ImportLimit);
+    const QString file = nameOf(path);
+    // A FIFO or a device is refused: only standard input is read as a stream.
+    const RegularFile::Result read =
+        isStandardStream(path) ? readStandardInput() : RegularFile::read(path, ImportLimit);
     switch (read.status) {
     case RegularFile::Status::Read:
         break;
@@ -120,9 +182,9 @@ int readLines(const QString &file, QStringList &items)
     return 0;
 }
 
-bool confirmed(const QString &file, int before, int after)
+bool confirmed(const QString &what, int before, int after)
 {
-    std::cerr << "Replace the " << before << " stored messages with the " << after << " of " << file.toStdString()
+    std::cerr << "Replace the " << before << " stored messages with the " << after << " of " << what.toStdString()
               << "? [y/N] " << std::flush;
     std::string answer;
     if (!std::getline(std::cin, answer))
@@ -144,11 +206,60 @@ int importFrom(const QString &file, bool yes)
     return 0;
 }
 
+// One line for each earlier list, newest first:
+//  1  2026-12-13 15:42:07    3 messages  Buy milk
+int printEarlierLists()
+{
+    const QList<EarlierLists::Entry> lists = EarlierLists::list();
+    const int width = int(QString::number(lists.size()).size());
+    QByteArray text;
+    for (int i = 0; i < lists.size(); ++i) {
+        const EarlierLists::Entry &list = lists.at(i);
+        const qsizetype count = list.items.size();
+        QString line = QStringLiteral("%1  %2  %3 %4")
+                           .arg(i + 1, width)
+                           .arg(shownTime(list.when))
+                           .arg(count, 3)
+                           .arg(count == 1 ? QStringLiteral("message ") : QStringLiteral("messages"));
+        if (count > 0)
+            line += QStringLiteral("  ") + oneLine(list.items.first());
+        text += line.toUtf8() + '\n';
+    }
+    std::cout << text.toStdString() << std::flush;
+    return 0;
+}
+
+int restore(const std::string &number, bool yes)
+{
+    const QList<EarlierLists::Entry> lists = EarlierLists::list();
+    bool ok = false;
+    const int n = QString::fromStdString(number).toInt(&ok);
+    if (lists.isEmpty())
+        return fail(QStringLiteral("there are no earlier lists yet: each list the store replaces is kept"));
+    if (!ok || n < 1 || n > lists.size())
+        return fail(QStringLiteral("there is no earlier list %1; notavo --backups shows the %2 there are")
+                        .arg(QString::fromStdString(number))
+                        .arg(lists.size()));
+    const EarlierLists::Entry &list = lists.at(n - 1);
+    const QString what = QStringLiteral("earlier list %1 (%2)").arg(n).arg(shownTime(list.when));
+    if (!yes && !confirmed(what, int(MessageList::read().size()), int(list.items.size())))
+        return fail(QStringLiteral("nothing was restored"));
+    // The store keeps the list it replaces as an earlier list; a running note
+    // follows its file and shows the list put back.
+    if (const MessageList::Problem p = MessageList::replace(list.items); p != MessageList::Problem::None)
+        return fail(MessageList::describe(p));
+    return 0;
+}
+
 // The commands the store can answer without a note.
-int onTheStore(const StartOptions::Decision &d)
+int onTheStore(const StartOptions::Decision &d, const QString &text)
 {
     const QString value = valueOf(d);
     switch (d.command) {
+    case Command::Backups:
+        return printEarlierLists();
+    case Command::Restore:
+        return restore(d.value, d.yes);
     case Command::List:
     case Command::Export:
         // An empty list from a store that could not be read would be a lie.
@@ -162,7 +273,7 @@ int onTheStore(const StartOptions::Decision &d)
         return importFrom(value, d.yes);
     case Command::Add: {
         // The note shows the new message when it next starts.
-        const MessageList::Added added = MessageList::append(value, true);
+        const MessageList::Added added = MessageList::append(text, true);
         if (added.problem != MessageList::Problem::None)
             return fail(MessageList::describe(added.problem));
         return 0;
@@ -192,14 +303,24 @@ int answered(const StartOptions::Decision &d, const NoteClient::Reply &reply)
 
 Outcome runCommand(const StartOptions::Decision &d, SingleInstance &instance)
 {
-    // No method for a whole new list: it goes to the store, and a running
-    // note follows its file.
-    if (d.command == Command::Import)
-        return {importFrom(valueOf(d), d.yes), false};
+    // No method for a whole new list, nor for the earlier ones: they go to
+    // the files, and a running note follows its settings file.
+    if (d.command == Command::Import || d.command == Command::Backups || d.command == Command::Restore)
+        return {onTheStore(d, QString()), false};
 
+    QString text;
+    if (d.command == Command::Add) {
+        // Bytes that are not text would be stored as replacement characters.
+        const std::optional<QString> typed = ArgumentText::decode(d.value);
+        if (!typed)
+            return {
+                fail(QStringLiteral("the text to add is not %1 text; nothing was added").arg(ArgumentText::charset())),
+                false};
+        text = *typed;
+    }
     QVariantList arguments;
     if (d.command == Command::Add)
-        arguments << valueOf(d);
+        arguments << text;
     const QString method = methodFor(d.command);
     NoteClient::Reply reply = NoteClient::call(method, arguments);
     if (reply.kind == NoteClient::Reply::Done || reply.kind == NoteClient::Reply::Failed)
@@ -216,7 +337,7 @@ Outcome runCommand(const StartOptions::Decision &d, SingleInstance &instance)
         }
         return {fail(QStringLiteral("a note is running but does not answer on the session bus")), false};
     }
-    return {onTheStore(d), false};
+    return {onTheStore(d, text), false};
 }
 
 } // namespace

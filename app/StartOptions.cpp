@@ -42,10 +42,19 @@ struct CommandOption
 };
 
 const CommandOption Commands[] = {
-    {"show", Command::Show, false}, {"hide", Command::Hide, false},         {"toggle", Command::Toggle, false},
-    {"next", Command::Next, false}, {"previous", Command::Previous, false}, {"add", Command::Add, true},
-    {"list", Command::List, false}, {"export", Command::Export, true},      {"import", Command::Import, true},
+    {"show", Command::Show, false},       {"hide", Command::Hide, false},         {"toggle", Command::Toggle, false},
+    {"next", Command::Next, false},       {"previous", Command::Previous, false}, {"add", Command::Add, true},
+    {"list", Command::List, false},       {"export", Command::Export, true},      {"import", Command::Import, true},
+    {"backups", Command::Backups, false}, {"restore", Command::Restore, true},
 };
+
+// A list number as --backups shows it: 1 and up, in decimal digits.
+bool isListNumber(const std::string &value)
+{
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return value.find_first_not_of('0') != std::string::npos;
+}
 
 Decision usage(std::string problem, std::string badOption = {})
 {
@@ -128,10 +137,15 @@ Decision parse(int argc, const char *const *argv)
         return only(Action::Help);
     if (version)
         return only(Action::Version);
-    if (yes && command.command != Command::Import)
-        return usage("--yes goes with --import");
+    if (yes && command.command != Command::Import && command.command != Command::Restore)
+        return usage("--yes goes with --import and --restore");
     if ((command.command == Command::Export || command.command == Command::Import) && command.value.empty())
         return usage("option '" + commandOption + "' needs a file name");
+    // Standard input holds the list, so no answer can come from there.
+    if (command.command == Command::Import && command.value == "-" && !yes)
+        return usage("--import - reads the list from standard input and cannot ask: add --yes");
+    if (command.command == Command::Restore && !isListNumber(command.value))
+        return usage("option '--restore' needs the number of an earlier list, 1 for the newest");
     if (command.command == Command::None)
         return {};
     command.action = Action::Command;
@@ -161,18 +175,26 @@ std::string helpText()
            "  --previous       Show the previous message.\n"
            "  --add TEXT       Add TEXT as the last message and show it.\n"
            "  --list           Print the messages, one a line.\n"
-           "  --export FILE    Write the messages to FILE, one a line (UTF-8 text).\n"
+           "  --export FILE    Write the messages to FILE, one a line (UTF-8 text); FILE -\n"
+           "                   writes them to standard output.\n"
            "  --import FILE    Replace the messages with the lines of FILE (UTF-8 text),\n"
            "                   after asking on the terminal. The earlier settings file is\n"
-           "                   kept as Notavo.conf.bak beside it.\n"
-           "  --yes            With --import: replace without asking.\n"
+           "                   kept as Notavo.conf.bak beside it. FILE - reads the lines\n"
+           "                   from standard input, and needs --yes.\n"
+           "  --backups        Print the earlier lists, newest first, one a line: its\n"
+           "                   number, when it was replaced, how many messages it holds\n"
+           "                   and the first of them.\n"
+           "  --restore N      Put earlier list N back (1 is the newest), after asking on\n"
+           "                   the terminal. The list it replaces becomes an earlier list.\n"
+           "  --yes            With --import or --restore: replace without asking.\n"
            "\n"
-           "With no note running, --add, --list, --export and --import work on the settings\n"
-           "file itself, and the note shows the result when it next starts. A running note\n"
-           "follows its settings file: it shows what another program wrote there.\n"
+           "With no note running, --add, --list and --export work on the settings file\n"
+           "itself, and the note shows the result when it next starts; --import, --backups\n"
+           "and --restore always do. A running note follows its settings file: it shows\n"
+           "what another program wrote there.\n"
            "\n"
            "Exit status: 0 when done, 1 when it failed (the reason on standard error),\n"
-           "2 for a wrong command line.\n"
+           "2 for a wrong command line (--restore without a list number, too).\n"
            "\n"
            "The running note answers on the session bus as io.notavo.Notavo, object\n"
            "/io/notavo/Notavo: methods Show, Hide, Toggle, Next, Previous, AddMessage and\n"
@@ -181,7 +203,8 @@ std::string helpText()
            "Qt's own options work too, for example -platform xcb or -display :1.\n"
            "\n"
            "Settings: $XDG_CONFIG_HOME/Notavo/Notavo.conf (normally ~/.config/Notavo/Notavo.conf).\n"
-           "Delete that file to start afresh.\n";
+           "Delete that file to start afresh. Earlier lists: $XDG_STATE_HOME/Notavo/lists\n"
+           "(normally ~/.local/state/Notavo/lists), the last 20 different ones.\n";
 }
 
 std::string versionText()
@@ -194,7 +217,8 @@ std::string usageText(const std::string &problem)
     return "notavo: " + problem +
            "\n"
            "Usage: notavo [-h | --help] [-v | --version] [--show | --hide | --toggle | --next | --previous |\n"
-           "              --add TEXT | --list | --export FILE | --import FILE [--yes]]\n";
+           "              --add TEXT | --list | --export FILE | --import FILE [--yes] |\n"
+           "              --backups | --restore N [--yes]]\n";
 }
 
 } // namespace StartOptions

@@ -11,7 +11,7 @@ namespace StartOptions {
 enum class Action { Run, Help, Version, Usage, Command };
 
 // What a command asks of the note (or of its store when no note runs).
-enum class Command { None, Show, Hide, Toggle, Next, Previous, Add, List, Export, Import };
+enum class Command { None, Show, Hide, Toggle, Next, Previous, Add, List, Export, Import, Backups, Restore };
 
 struct Decision
 {
@@ -19,8 +19,10 @@ struct Decision
     std::string badOption; // the first option nobody knows, for Usage
     std::string problem;   // what is wrong with the command line, for Usage
     Command command = Command::None;
-    std::string value; // the TEXT of --add, the FILE of --export and --import
-    bool yes = false;  // --import without asking
+    // The TEXT of --add (bytes as given), the FILE of --export and --import
+    // ("-" for standard output and input), the list number N of --restore.
+    std::string value;
+    bool yes = false; // --import or --restore without asking
 };
 
 Decision parse(int argc, const char *const *argv);

@@ -1,7 +1,9 @@
 #include "editor/frmEditMessages.h"
 
 #include "assets/Assets.h"
+#include "editor/frmEarlierLists.h"
 #include "platform/Dialogs.h"
+#include "settings/EarlierLists.h"
 #include "settings/MessageList.h"
 #include "settings/SettingsStore.h"
 
@@ -94,18 +96,27 @@ void frmEditMessages::createControls()
 
     btnAdd = button("btnAdd", QStringLiteral("Add"), 176, 176);
     btnRemove = button("btnRemove", QStringLiteral("Remove"), 256, 176);
+    // Left of OK, where the row of buttons has room for a wider one.
+    btnEarlierLists = button("btnEarlierLists", QStringLiteral("Earlier lists\u2026"), 8, 224);
+    btnEarlierLists->resize(97, 25);
+    btnEarlierLists->setEnabled(!EarlierLists::list().isEmpty());
+    btnEarlierLists->setToolTip(btnEarlierLists->isEnabled()
+                                    ? QStringLiteral("Load a list you had before; OK keeps it.")
+                                    : QStringLiteral("No earlier lists yet: each list you replace is kept here."));
 
     btnOK->setDefault(true);
     setTabOrder(btnOK, btnCancel);
     setTabOrder(btnCancel, ListView1);
     setTabOrder(ListView1, btnAdd);
     setTabOrder(btnAdd, btnRemove);
+    setTabOrder(btnRemove, btnEarlierLists);
 
     connect(btnOK, &QPushButton::clicked, this, &frmEditMessages::btnOK_Click);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnAdd, &QPushButton::clicked, this, &frmEditMessages::btnAdd_Click);
     connect(btnRemove, &QPushButton::clicked, this, &frmEditMessages::btnRemove_Click);
     connect(removeKey, &QShortcut::activated, this, &frmEditMessages::btnRemove_Click);
+    connect(btnEarlierLists, &QPushButton::clicked, this, &frmEditMessages::btnEarlierLists_Click);
 }
 
 // Centred on the screen the note is on (the primary one), not over the note.
@@ -200,6 +211,18 @@ void frmEditMessages::btnRemove_Click()
     const int count = ListView1->topLevelItemCount();
     if (count > 0)
         ListView1->setCurrentItem(ListView1->topLevelItem(qMin(row, count - 1)));
+}
+
+void frmEditMessages::btnEarlierLists_Click()
+{
+    frmEarlierLists chooser(EarlierLists::list(), this);
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    // In place of the list here, as any edit: stored only with OK.
+    ListView1->clear();
+    for (const QString &text : chooser.chosen().mid(0, MessageList::MaxMessages))
+        addItem(text);
+    ListView1->setFocus();
 }
 
 void frmEditMessages::btnOK_Click()

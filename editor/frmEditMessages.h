@@ -7,9 +7,9 @@
 class QPushButton;
 class QTreeWidget;
 
-// The modal list of messages: Add, Remove, OK stores the list, Cancel not.
-// It reads the list from the settings store when it is created; each opening
-// uses a new dialog.
+// The modal list of messages: Add, Remove, Earlier lists (loads a list the
+// store kept), OK stores the list, Cancel not. It reads the list from the
+// settings store when it is created; each opening uses a new dialog.
 class frmEditMessages : public QDialog
 {
     Q_OBJECT
@@ -22,6 +22,7 @@ public:
     QTreeWidget *ListView1 = nullptr;
     QPushButton *btnAdd = nullptr;
     QPushButton *btnRemove = nullptr;
+    QPushButton *btnEarlierLists = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -35,6 +36,7 @@ private:
     void addItem(const QString &text);
     void btnAdd_Click();
     void btnRemove_Click();
+    void btnEarlierLists_Click();
     void btnOK_Click();
 
     // The list as it was read, to tell another program's change from none.

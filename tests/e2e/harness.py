@@ -3,7 +3,7 @@
 A test file builds one `Desktop` (Xvfb, openbox, a solid root colour and a
 trayer tray host; or another window manager, a panel with a task list, a
 wider screen, as the test class asks) in setUpClass and starts the note with `Note` inside a fresh
-`Profile` (HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR of its own), so no test ever
+`Profile` (HOME, XDG_CONFIG_HOME, XDG_STATE_HOME, XDG_RUNTIME_DIR of its own), so no test ever
 reads or writes a real user's files or talks to the user's session.
 
 Everything started here is stopped by process group: by the context managers,
@@ -756,14 +756,16 @@ class Desktop:
 
 
 class Profile:
-    """A fresh home, config and runtime folder: the note's whole settings store."""
+    """A fresh home, config, state and runtime folder: the note's whole settings
+    store and its earlier lists."""
 
     def __init__(self):
         self.root = _temp_root()
         self.home = os.path.join(self.root, "home")
         self.config = os.path.join(self.root, "config")
         self.runtime = os.path.join(self.root, "runtime")
-        for folder in (self.home, self.config, self.runtime):
+        self.state = os.path.join(self.root, "state")
+        for folder in (self.home, self.config, self.runtime, self.state):
             os.makedirs(folder)
         os.chmod(self.runtime, 0o700)
 
@@ -834,7 +836,7 @@ class Profile:
 
     def env(self, desktop, **extra):
         return desktop.env(HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_RUNTIME_DIR=self.runtime,
-                           QT_QPA_PLATFORM="xcb", **extra)
+                           XDG_STATE_HOME=self.state, QT_QPA_PLATFORM="xcb", **extra)
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)
@@ -1086,14 +1088,14 @@ class E2ETestCase(unittest.TestCase):
         bus.proc.log = os.path.join(profile.root, "dbus-daemon.log")
         return bus
 
-    def command(self, profile, *args, bus=None, stdin=b"", timeout=20):
+    def command(self, profile, *args, bus=None, stdin=b"", timeout=20, **extra_env):
         """Runs `notavo args` to its end in the profile (on the bus, if one is
-        given) and returns the finished process: returncode, stdout and stderr
-        as text."""
+        given; with extra_env added to its environment) and returns the
+        finished process: returncode, stdout and stderr as text."""
         program = os.path.join(PROGRAM_DIR, "notavo")
         if not os.access(program, os.X_OK):
             raise unittest.SkipTest("no notavo program in %s: build the notavo target first" % PROGRAM_DIR)
-        env = profile.env(self.desktop, DBUS_SESSION_BUS_ADDRESS=bus.address if bus else None)
+        env = profile.env(self.desktop, DBUS_SESSION_BUS_ADDRESS=bus.address if bus else None, **extra_env)
         done = subprocess.run([program] + list(args), env=env, cwd=PROGRAM_DIR, input=stdin,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
         done.stdout, done.stderr = done.stdout.decode("utf-8"), done.stderr.decode("utf-8")

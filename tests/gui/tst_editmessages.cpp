@@ -1,13 +1,16 @@
 #include "NoteControls.h"
 #include "Recorders.h"
 #include "TemporaryStore.h"
+#include "editor/frmEarlierLists.h"
 #include "editor/frmEditMessages.h"
 #include "note/frmMain.h"
 #include "platform/ProgramFolder.h"
+#include "settings/EarlierLists.h"
 #include "settings/SettingsStore.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -54,6 +57,31 @@ void answerEditor(std::function<void(frmEditMessages *)> act)
     });
 }
 
+// Runs act on the modal chooser of earlier lists once it shows, then closes
+// whatever is still open. Queue it before the click that opens the chooser.
+void answerChooser(std::function<void(frmEarlierLists *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *chooser = qobject_cast<frmEarlierLists *>(modal);
+        if (chooser && QTest::qWaitForWindowActive(chooser))
+            act(chooser);
+        else
+            qWarning("no chooser of earlier lists open");
+        if (modal && modal->isVisible())
+            modal->close();
+    });
+}
+
+QStringList rowTexts(const QTreeWidget *list, int row)
+{
+    QStringList texts;
+    const QTreeWidgetItem *item = list->topLevelItem(row);
+    for (int column = 0; item && column < list->columnCount(); ++column)
+        texts << item->text(column);
+    return texts;
+}
+
 } // namespace
 
 class TestEditMessages : public QObject
@@ -62,6 +90,7 @@ class TestEditMessages : public QObject
 
 private:
     std::optional<TemporaryStore> m_store;
+    std::optional<QTemporaryDir> m_state; // where the earlier lists are kept
     std::optional<ScriptedPrompter> m_prompter;
     std::optional<RecordingSoundPlayer> m_player;
 
@@ -98,6 +127,8 @@ private slots:
     void init()
     {
         QVERIFY(m_store.emplace().isValid());
+        QVERIFY(m_state.emplace().isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
         m_prompter.emplace();
         m_player.emplace();
     }
@@ -109,10 +140,12 @@ private slots:
         m_player.reset();
         m_prompter.reset();
         m_store.reset();
+        m_state.reset();
     }
 
     void lookAndPlaces()
     {
+        QVERIFY(EarlierLists::keep({QStringLiteral("eerder")}, EarlierLists::PrivateFile));
         frmEditMessages dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -137,6 +170,10 @@ private slots:
         QCOMPARE(dialog.btnCancel->text(), QStringLiteral("Cancel"));
         QCOMPARE(dialog.btnAdd->text(), QStringLiteral("Add"));
         QCOMPARE(dialog.btnRemove->text(), QStringLiteral("Remove"));
+        QCOMPARE(dialog.btnEarlierLists->geometry(), QRect(8, 224, 97, 25));
+        QCOMPARE(dialog.btnEarlierLists->text(), QStringLiteral("Earlier lists\u2026"));
+        // The whole text fits.
+        QVERIFY(dialog.btnEarlierLists->sizeHint().width() <= dialog.btnEarlierLists->width());
         QVERIFY(dialog.btnOK->isDefault());
 
         QCOMPARE(dialog.ListView1->columnCount(), 1);
@@ -147,10 +184,85 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), dialog.btnOK);
         for (QWidget *next : {static_cast<QWidget *>(dialog.btnCancel), static_cast<QWidget *>(dialog.ListView1),
                               static_cast<QWidget *>(dialog.btnAdd), static_cast<QWidget *>(dialog.btnRemove),
-                              static_cast<QWidget *>(dialog.btnOK)}) {
+                              static_cast<QWidget *>(dialog.btnEarlierLists), static_cast<QWidget *>(dialog.btnOK)}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
+    }
+
+    void earlierListsOnlyWhenThereAreSome_data()
+    {
+        QTest::addColumn<int>("kept");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+    }
+
+    void earlierListsOnlyWhenThereAreSome()
+    {
+        QFETCH(int, kept);
+        for (int n = 1; n <= kept; ++n)
+            QVERIFY(EarlierLists::keep({QString::number(n)}, EarlierLists::PrivateFile));
+        frmEditMessages dialog;
+        QCOMPARE(dialog.btnEarlierLists->isEnabled(), kept > 0);
+        QVERIFY(!dialog.btnEarlierLists->toolTip().isEmpty());
+    }
+
+    // A list chosen there takes the place of the one in the editor, and is
+    // stored as any edit is: with OK, not before, not with Cancel.
+    void anEarlierListIsLoadedAndStoredWithOK_data()
+    {
+        QTest::addColumn<bool>("chooseWithOK");
+        QTest::addColumn<bool>("editorOK");
+        QTest::newRow("chosen, OK") << true << true;
+        QTest::newRow("chosen, Cancel") << true << false;
+        QTest::newRow("not chosen, OK") << false << true;
+    }
+
+    void anEarlierListIsLoadedAndStoredWithOK()
+    {
+        QFETCH(bool, chooseWithOK);
+        QFETCH(bool, editorOK);
+        const QStringList current{QStringLiteral("nu")};
+        const QStringList older{QStringLiteral(" oud, met komma"), QStringLiteral("caf\u00e9 \"twee\"")};
+        const QStringList newer{QStringLiteral("nieuwer")};
+        storeList(current);
+        QVERIFY(EarlierLists::keep(older, EarlierLists::PrivateFile));
+        QVERIFY(EarlierLists::keep(QStringList(), EarlierLists::PrivateFile));
+        QVERIFY(EarlierLists::keep(newer, EarlierLists::PrivateFile));
+        const QList<EarlierLists::Entry> kept = EarlierLists::list();
+        QCOMPARE(kept.size(), 3);
+        const QByteArray before = fileBytes();
+
+        frmEditMessages dialog;
+        answerEditor([&](frmEditMessages *editor) {
+            QVERIFY(editor->btnEarlierLists->isEnabled());
+            answerChooser([&](frmEarlierLists *chooser) {
+                QCOMPARE(chooser->lstEarlierLists->objectName(), QStringLiteral("lstEarlierLists"));
+                QTreeWidget *lists = chooser->lstEarlierLists;
+                QCOMPARE(lists->topLevelItemCount(), 3);
+                const auto shown = [](const QDateTime &when) {
+                    return when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                };
+                QCOMPARE(rowTexts(lists, 0), (QStringList{shown(kept.at(0).when), "1", "nieuwer"}));
+                QCOMPARE(rowTexts(lists, 1), (QStringList{shown(kept.at(1).when), "0", "(no messages)"}));
+                QCOMPARE(rowTexts(lists, 2), (QStringList{shown(kept.at(2).when), "2", older.first()}));
+                lists->setCurrentItem(lists->topLevelItem(2));
+                QTest::mouseClick(
+                    chooser->buttons->button(chooseWithOK ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                    Qt::LeftButton);
+            });
+            QTest::mouseClick(editor->btnEarlierLists, Qt::LeftButton);
+            QVERIFY(QApplication::activeModalWidget() == editor);
+            QCOMPARE(itemTexts(editor->ListView1), chooseWithOK ? older : current);
+            QCOMPARE(fileBytes(), before); // nothing stored before OK
+            QTest::mouseClick(editorOK ? editor->btnOK : editor->btnCancel, Qt::LeftButton);
+        });
+        QCOMPARE(dialog.exec(), int(editorOK ? QDialog::Accepted : QDialog::Rejected));
+
+        const QStringList stored = chooseWithOK && editorOK ? older : current;
+        QCOMPARE(onDisk(QStringLiteral("Count")), QString::number(stored.size()));
+        for (int k = 1; k <= stored.size(); ++k)
+            QCOMPARE(onDisk(QString::number(k)), stored.at(k - 1));
     }
 
     void loading_data()

@@ -1,5 +1,6 @@
 // The note's command line and platform choice. NOTAVO_PROGRAM (the built
 // notavo executable) and the link to notavo_app come from packaging/tests.
+#include "app/ArgumentText.h"
 #include "app/StartOptions.h"
 
 #include <QDir>
@@ -13,12 +14,13 @@
 
 namespace {
 
-// A private home, configuration and runtime folder for one run of the
-// program, and an environment with no display of any kind.
+// A private home, configuration, state and runtime folder for one run of
+// the program, and an environment with no display of any kind.
 struct Sandbox
 {
     QTemporaryDir home;
     QTemporaryDir config;
+    QTemporaryDir state;
     QTemporaryDir runtime; // created 0700, as the runtime folder must be
 
     QProcessEnvironment environment() const
@@ -28,6 +30,7 @@ struct Sandbox
             env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         return env;
     }
@@ -36,7 +39,7 @@ struct Sandbox
     QStringList leftovers() const
     {
         QStringList found;
-        for (const QTemporaryDir *dir : {&home, &config, &runtime}) {
+        for (const QTemporaryDir *dir : {&home, &config, &state, &runtime}) {
             QDirIterator it(dir->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                             QDirIterator::Subdirectories);
             while (it.hasNext())
@@ -64,6 +67,8 @@ private slots:
     void commands_data();
     void commands();
     void helpNamesEveryCommand();
+    void argumentText_data();
+    void argumentText();
     void platformChoice_data();
     void platformChoice();
 
@@ -122,7 +127,15 @@ void tst_Options::printsAndLeaves_data()
     QTest::newRow("two commands") << QStringList{"--list", "--show"} << 2 << QString()
                                   << QStringLiteral("notavo: give one command at a time, not '--list' and '--show'\n");
     QTest::newRow("--yes alone") << QStringList{"--yes"} << 2 << QString()
-                                 << QStringLiteral("notavo: --yes goes with --import\n");
+                                 << QStringLiteral("notavo: --yes goes with --import and --restore\n");
+    QTest::newRow("--restore abc") << QStringList{"--restore", "abc", "--yes"} << 2 << QString()
+                                   << QStringLiteral("notavo: option '--restore' needs the number of an earlier "
+                                                     "list, 1 for the newest\nUsage: ");
+    QTest::newRow("--import - asks nobody")
+        << QStringList{"--import", "-"} << 2 << QString()
+        << QStringLiteral("notavo: --import - reads the list from standard input and cannot ask: add --yes\n");
+    // Nothing kept yet: nothing to print, and no folder made for it.
+    QTest::newRow("--backups") << QStringList{"--backups"} << 0 << QString() << QString();
 }
 
 void tst_Options::printsAndLeaves()
@@ -267,6 +280,18 @@ void tst_Options::commands_data()
                                    << QStringLiteral("in.txt") << false << none;
     QTest::newRow("--yes --import=FILE") << QStringList{"--yes", "--import=in.txt"} << A::Command << C::Import
                                          << QStringLiteral("in.txt") << true << none;
+    QTest::newRow("--export -") << QStringList{"--export", "-"} << A::Command << C::Export << QStringLiteral("-")
+                                << false << none;
+    QTest::newRow("--import - --yes") << QStringList{"--import", "-", "--yes"} << A::Command << C::Import
+                                      << QStringLiteral("-") << true << none;
+    QTest::newRow("--backups") << QStringList{"--backups"} << A::Command << C::Backups << none << false << none;
+    QTest::newRow("--restore N") << QStringList{"--restore", "2"} << A::Command << C::Restore << QStringLiteral("2")
+                                 << false << none;
+    QTest::newRow("--yes --restore=N") << QStringList{"--yes", "--restore=12"} << A::Command << C::Restore
+                                       << QStringLiteral("12") << true << none;
+    // A number beyond every list is still a number: the lists answer for it.
+    QTest::newRow("--restore 007") << QStringList{"--restore", "007"} << A::Command << C::Restore
+                                   << QStringLiteral("007") << false << none;
     QTest::newRow("--help wins") << QStringList{"--add", "x", "--help"} << A::Help << C::None << none << false << none;
     QTest::newRow("after --") << QStringList{"--", "--show"} << A::Run << C::None << none << false << none;
 
@@ -281,7 +306,21 @@ void tst_Options::commands_data()
     QTest::newRow("same command twice") << QStringList{"--show", "--show"} << A::Usage << C::None << none << false
                                         << QStringLiteral("give one command at a time, not '--show' and '--show'");
     QTest::newRow("--yes with --add") << QStringList{"--add", "x", "--yes"} << A::Usage << C::None << none << false
-                                      << QStringLiteral("--yes goes with --import");
+                                      << QStringLiteral("--yes goes with --import and --restore");
+    QTest::newRow("--yes with --backups") << QStringList{"--backups", "--yes"} << A::Usage << C::None << none << false
+                                          << QStringLiteral("--yes goes with --import and --restore");
+    QTest::newRow("--import - without --yes")
+        << QStringList{"--import", "-"} << A::Usage << C::None << none << false
+        << QStringLiteral("--import - reads the list from standard input and cannot ask: add --yes");
+    const QString listNumber =
+        QStringLiteral("option '--restore' needs the number of an earlier list, 1 for the newest");
+    for (const char *bad : {"abc", "0", "000", "-1", "+1", "1.5", " 1", "1x", ""})
+        QTest::addRow("--restore '%s'", bad)
+            << QStringList{"--restore", QString::fromLatin1(bad)} << A::Usage << C::None << none << false << listNumber;
+    QTest::newRow("--restore at the end") << QStringList{"--restore"} << A::Usage << C::None << none << false
+                                          << QStringLiteral("option '--restore' needs a value");
+    QTest::newRow("--backups=1") << QStringList{"--backups=1"} << A::Usage << C::None << none << false
+                                 << QStringLiteral("unknown option '--backups=1'");
     QTest::newRow("one dash") << QStringList{"-show"} << A::Usage << C::None << none << false
                               << QStringLiteral("unknown option '-show'");
     QTest::newRow("--list=x") << QStringList{"--list=x"} << A::Usage << C::None << none << false
@@ -315,13 +354,16 @@ void tst_Options::commands()
 // README's section on the command line, and nothing else is named there.
 void tst_Options::helpNamesEveryCommand()
 {
-    const QStringList commands{"--show",     "--hide", "--toggle",      "--next",        "--previous",
-                               "--add TEXT", "--list", "--export FILE", "--import FILE", "--yes"};
-    for (const QString &c : commands)
-        QCOMPARE(int(parseList(c.split(QLatin1Char(' '))
-                               << (c == QLatin1String("--yes") ? QStringList{"--import", "f"} : QStringList{}))
-                         .action),
-                 int(StartOptions::Action::Command));
+    const QStringList commands{"--show", "--hide",        "--toggle",      "--next",    "--previous",  "--add TEXT",
+                               "--list", "--export FILE", "--import FILE", "--backups", "--restore N", "--yes"};
+    for (const QString &c : commands) {
+        QStringList words = c.split(QLatin1Char(' '));
+        if (words.value(1) == QLatin1String("N"))
+            words[1] = QStringLiteral("1");
+        if (c == QLatin1String("--yes"))
+            words << QStringLiteral("--import") << QStringLiteral("f");
+        QCOMPARE(int(parseList(words).action), int(StartOptions::Action::Command));
+    }
 
     const QString help = QString::fromStdString(StartOptions::helpText());
     const QString usage = QString::fromStdString(StartOptions::usageText("x"));
@@ -357,6 +399,50 @@ void tst_Options::helpNamesEveryCommand()
         QVERIFY2(usage.contains(c), qPrintable(c));
         QVERIFY2(section.contains(c), qPrintable(c));
     }
+}
+
+void tst_Options::argumentText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("charset"); // as the locale names it
+    QTest::addColumn<bool>("text");          // false: refused
+    QTest::addColumn<QString>("decoded");
+
+    const QString cafe = QStringLiteral("caf\u00e9");
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9") << QByteArray("UTF-8") << true << cafe;
+    QTest::newRow("UTF-8, Latin-1 byte") << QByteArray("caf\xe9") << QByteArray("UTF-8") << false << QString();
+    QTest::newRow("UTF-8, cut short") << QByteArray("caf\xc3") << QByteArray("UTF-8") << false << QString();
+    QTest::newRow("UTF-8, overlong slash") << QByteArray("\xc0\xaf") << QByteArray("UTF-8") << false << QString();
+    QTest::newRow("UTF-8, a surrogate") << QByteArray("\xed\xa0\x80") << QByteArray("UTF-8") << false << QString();
+    QTest::newRow("utf8 spelt small") << QByteArray("caf\xc3\xa9") << QByteArray("utf8") << true << cafe;
+    QTest::newRow("outside the BMP") << QByteArray("\xf0\x9f\x98\x80") << QByteArray("UTF-8") << true
+                                     << QStringLiteral("\U0001F600");
+    // The C locale: scripts and cron jobs, with UTF-8 text.
+    QTest::newRow("C locale, UTF-8") << QByteArray("caf\xc3\xa9") << QByteArray("ANSI_X3.4-1968") << true << cafe;
+    QTest::newRow("C locale, Latin-1 byte")
+        << QByteArray("caf\xe9") << QByteArray("ANSI_X3.4-1968") << false << QString();
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9") << QByteArray("ISO-8859-1") << true << cafe;
+    QTest::newRow("Latin-9 euro") << QByteArray("5 \xa4") << QByteArray("ISO-8859-15") << true
+                                  << QStringLiteral("5 \u20ac");
+    QTest::newRow("EUC-JP") << QByteArray("\xc6\xfc\xcb\xdc") << QByteArray("EUC-JP") << true
+                            << QStringLiteral("\u65e5\u672c");
+    QTest::newRow("EUC-JP, cut short") << QByteArray("\xc6\xfc\xcb") << QByteArray("EUC-JP") << false << QString();
+    QTest::newRow("Shift_JIS, no such byte") << QByteArray("a\xff") << QByteArray("SHIFT_JIS") << false << QString();
+}
+
+// The TEXT of --add as the user typed it, or refused: never a replacement
+// character in place of what the terminal gave.
+void tst_Options::argumentText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, charset);
+    QFETCH(bool, text);
+    QFETCH(QString, decoded);
+
+    const std::optional<QString> got = ArgumentText::decode(bytes.toStdString(), charset.constData());
+    QCOMPARE(got.has_value(), text);
+    if (text)
+        QCOMPARE(*got, decoded);
 }
 
 void tst_Options::platformChoice_data()
