@@ -1,12 +1,15 @@
 #include "settings/MessageList.h"
 
+#include "settings/EarlierLists.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredNumber.h"
 
 #include <QDir>
+#include <QtDebug>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace MessageList {
 
@@ -58,15 +61,57 @@ Problem problemOf(SettingsStore::Outcome outcome)
     return Problem::None;
 }
 
+QFileDevice::Permissions permissionsOf(int mode)
+{
+    QFileDevice::Permissions p;
+    const std::pair<int, QFileDevice::Permissions> bits[] = {
+        {0400, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+        {0200, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+        {0100, QFileDevice::ExeOwner | QFileDevice::ExeUser},
+        {0040, QFileDevice::ReadGroup},
+        {0020, QFileDevice::WriteGroup},
+        {0010, QFileDevice::ExeGroup},
+        {0004, QFileDevice::ReadOther},
+        {0002, QFileDevice::WriteOther},
+        {0001, QFileDevice::ExeOther},
+    };
+    for (const auto &[bit, permission] : bits) {
+        if (mode & bit)
+            p |= permission;
+    }
+    return p;
+}
+
+// The list a change replaced, kept to go back to. Never in the way of the
+// change itself: a failure is said once.
+void keepEarlier(const QStringList &items, int mode)
+{
+    static bool told = false;
+    QString why;
+    if (!EarlierLists::keep(items, permissionsOf(mode), &why) && !std::exchange(told, true))
+        qWarning("notavo: the list replaced could not be kept among the earlier lists: %s", qPrintable(why));
+}
+
 // One change of the list in one transaction. change sees the list as it is
-// on disk now and returns None to write, or why not.
+// on disk now and returns None to write, or why not. The list it replaces
+// is kept among the earlier lists.
 Problem changeList(const std::function<Problem(SettingsStore::Edit &, const Stored &)> &change)
 {
     Problem refused = Problem::None;
-    const SettingsStore::Outcome outcome = SettingsStore::transact([&](SettingsStore::Edit &edit) {
-        refused = change(edit, listIn(edit));
-        return refused == Problem::None;
-    });
+    Stored before;
+    Stored after;
+    const SettingsStore::Outcome outcome = SettingsStore::transact(
+        [&](SettingsStore::Edit &edit) {
+            before = listIn(edit);
+            refused = change(edit, before);
+            after = listIn(edit);
+            return refused == Problem::None;
+        },
+        nullptr,
+        [&](int mode) {
+            if (before.exists && before != after)
+                keepEarlier(before.items, mode);
+        });
     return outcome == SettingsStore::Outcome::Refused ? refused : problemOf(outcome);
 }
 

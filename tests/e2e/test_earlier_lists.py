@@ -78,17 +78,29 @@ class EarlierListsTest(BusHelpers, h.E2ETestCase):
                     self.assertTrue(refused.stderr.endswith("notavo: nothing was restored\n"), refused.stderr)
                     listed("now one\nnow two\n")
 
+                # Each restore keeps the list it replaces as the newest earlier
+                # list, unless the very same list is kept already: the first
+                # one keeps "now one, now two" as number 1.
                 steps = [
                     # arguments, terminal, the list then
                     (["--restore", "3", "--yes"], b"", AWKWARD),
-                    (["--restore", "2"], b"y\n", ["middle, with comma"]),
-                    (["--restore=1", "--yes"], b"", []),
+                    (["--restore", "3"], b"y\n", ["middle, with comma"]),
+                    (["--restore=2", "--yes"], b"", []),
                 ]
                 for args, answer, now in steps:
                     done = self.run_notavo(profile, *args, bus=bus, stdin=answer)
                     self.assertEqual(done.returncode, 0, (args, done.stderr))
                     listed(lines(now))
                 self.assertEqual(profile.value("Messages", "Count"), "0")
+                kept = self.run_notavo(profile, "--backups", bus=bus).stdout.splitlines()
+                self.assertEqual(len(kept), 4, kept)
+                self.assertRegex(kept[0], r"^1  \d{4}-\d\d-\d\d \d\d:\d\d:\d\d    2 messages  now one$")
+                self.assertEqual(kept[1:], ["2" + line[1:] for line in backups.splitlines()[:1]] +
+                                 ["3" + line[1:] for line in backups.splitlines()[1:2]] +
+                                 ["4" + line[1:] for line in backups.splitlines()[2:]])
+                done = self.run_notavo(profile, "--restore", "1", "--yes", bus=bus)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                listed("now one\nnow two\n")
                 if note:
                     self.assertTrue(note.running())
                     note.stop()
