@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -30,6 +31,20 @@ public:
 private:
     QDBusConnection m_bus;
 };
+// The owner of the note's name answered, but not as a note does: another
+// program took the name.
+QString notANote(QDBusConnection &bus)
+{
+    QString who = QStringLiteral("another program");
+    if (QDBusConnectionInterface *daemon = bus.interface()) {
+        const QDBusReply<uint> pid = daemon->servicePid(BusNames::service());
+        if (pid.isValid())
+            who += QStringLiteral(" (process %1)").arg(pid.value());
+    }
+    return QStringLiteral("the name %1 on the session bus belongs to %2, which does not answer as a note does")
+        .arg(BusNames::service(), who);
+}
+
 } // namespace
 
 Reply call(const QString &method, const QVariantList &arguments)
@@ -49,6 +64,10 @@ Reply call(const QString &method, const QVariantList &arguments)
     if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
         name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
         return {Reply::NotRunning, {}, name, answer.errorMessage()};
+    if (name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.UnknownInterface") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+        return {Reply::Failed, {}, name, notANote(*bus)};
     return {Reply::Failed, {}, name, answer.errorMessage()};
 }
 

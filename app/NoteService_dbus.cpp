@@ -6,8 +6,12 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusReply>
+
+#include <iostream>
 
 namespace {
 
@@ -163,10 +167,17 @@ std::unique_ptr<QObject> start(frmMain &note)
     if (!bus.registerObject(BusNames::path(), service.get(),
                             QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals))
         return nullptr;
-    if (!bus.registerService(BusNames::service())) {
+    // Queued behind a program that holds the name now: the bus hands it to
+    // the note the moment that program lets go.
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        BusNames::service(), QDBusConnectionInterface::QueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
         bus.unregisterObject(BusNames::path());
         return nullptr;
     }
+    if (reply.value() == QDBusConnectionInterface::ServiceQueued)
+        std::cerr << "notavo: another program holds the name " << BusNames::service().toStdString()
+                  << " on the session bus; the note takes it as soon as it is free" << std::endl;
     return service;
 }
 

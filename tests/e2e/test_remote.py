@@ -9,6 +9,7 @@ import time
 
 import harness as h
 import checks
+import statusnotifier
 
 SERVICE = "io.notavo.Notavo"
 PATH = "/io/notavo/Notavo"
@@ -416,6 +417,49 @@ class RemoteWithoutTrayTest(BusHelpers, h.E2ETestCase):
         self.assertTrue(out.startswith("(false, 'The desktop has no notification area"), out)
         time.sleep(0.3)
         self.assertTrue(self.desktop.is_viewable(window))
+
+    def test_a_name_held_by_another_program_is_taken_once_it_is_free(self):
+        profile = self.profile()
+        profile.write_settings(stored_list(["first", "second"]))
+        bus = self.session_bus(profile)
+        # Another program holds the note's name on the bus, without queueing.
+        python = statusnotifier.gi_python()
+        if not python:
+            self.skipTest("no Python with PyGObject (python3-gi) to hold a bus name")
+        holder = h.spawn([python, "-c", NAME_HOLDER, SERVICE],
+                         env=profile.env(self.desktop, DBUS_SESSION_BUS_ADDRESS=bus.address),
+                         log=os.path.join(profile.root, "holder.log"))
+        holder.log = os.path.join(profile.root, "holder.log")
+        self._programs.append(holder)
+        h.poll(lambda: self.gdbus(profile, bus, "call", "--session", "--dest", "org.freedesktop.DBus",
+                                  "--object-path", "/org/freedesktop/DBus", "--method",
+                                  "org.freedesktop.DBus.GetConnectionUnixProcessID", SERVICE,
+                                  check=False)[1] == "(uint32 %d,)" % holder.pid, 10, message="the name held")
+
+        note = self.start_note(profile, DBUS_SESSION_BUS_ADDRESS=bus.address)
+        note.window()
+        h.poll(lambda: "as soon as it is free" in note.output(), 10, message="the note saying the name is taken")
+        done = self.command(profile, "--next", bus=bus)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr, "notavo: the name %s on the session bus belongs to another program "
+                                      "(process %d), which does not answer as a note does\n" % (SERVICE, holder.pid))
+
+        h.stop(holder)
+        self._programs.remove(holder)
+        h.poll(lambda: self.call(profile, bus, "Messages", check=False)[1] == "(['first', 'second'],)", 2,
+               message="the note answering once the name is free")
+        self.assertEqual(note.output().count("as soon as it is free"), 1)
+
+
+# Takes a name on the session bus and keeps it until it is ended.
+NAME_HOLDER = """
+import sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+              GLib.Variant("(su)", (sys.argv[1], 4)), None, Gio.DBusCallFlags.NONE, -1, None)
+GLib.MainLoop().run()
+"""
 
 
 if __name__ == "__main__":

@@ -100,7 +100,8 @@ private slots:
             if (how == QLatin1String("rename")) {
                 const QString other = storePath() + QStringLiteral(".sync-tmp");
                 writeInPlace(other, theirs);
-                QVERIFY(QFile::rename(other, storePath()) || (QFile::remove(storePath()) && QFile::rename(other, storePath())));
+                QVERIFY(QFile::rename(other, storePath()) ||
+                        (QFile::remove(storePath()) && QFile::rename(other, storePath())));
             } else {
                 writeInPlace(storePath(), theirs);
             }
@@ -179,16 +180,17 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<MessageList::Problem>("problem");
-        QTest::newRow("at the limit") << QString(MessageList::MaxLength, QLatin1Char('x')) << MessageList::Problem::None;
+        QTest::newRow("at the limit") << QString(MessageList::MaxLength, QLatin1Char('x'))
+                                      << MessageList::Problem::None;
         QTest::newRow("one more") << QString(MessageList::MaxLength + 1, QLatin1Char('x'))
                                   << MessageList::Problem::TooLong;
         QString faces;
         for (int i = 0; i < MessageList::MaxLength; ++i)
             faces += QStringLiteral("\U0001F642");
         QTest::newRow("characters outside the BMP count once") << faces << MessageList::Problem::None;
-        QTest::newRow("tabs and quotes at the limit")
-            << QString(MessageList::MaxLength / 2, QLatin1Char('\t')) + QString(MessageList::MaxLength / 2, QLatin1Char('"'))
-            << MessageList::Problem::None;
+        QTest::newRow("tabs and quotes at the limit") << QString(MessageList::MaxLength / 2, QLatin1Char('\t')) +
+                                                             QString(MessageList::MaxLength / 2, QLatin1Char('"'))
+                                                      << MessageList::Problem::None;
     }
 
     void messageLengthLimit()
@@ -240,9 +242,11 @@ private slots:
     // QSettings writes DEL as it is: such a file is a settings file.
     void rawDeleteIsText()
     {
-        store("[Messages]\nCount=1\n1=before\x7f" "after\n");
+        store("[Messages]\nCount=1\n1=before\x7f"
+              "after\n");
         QCOMPARE(SettingsStore::problem(), QString());
-        QCOMPARE(MessageList::read(), QStringList{QStringLiteral("before\x7f" "after")});
+        QCOMPARE(MessageList::read(), QStringList{QStringLiteral("before\x7f"
+                                                                 "after")});
         QCOMPARE(MessageList::append(QStringLiteral("twee")).problem, MessageList::Problem::None);
         QCOMPARE(contents(storePath()).left(28), QByteArray("[Messages]\nCount=2\n1=before\x7f"));
     }
