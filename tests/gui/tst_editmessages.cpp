@@ -6,6 +6,7 @@
 #include "note/frmMain.h"
 #include "platform/ProgramFolder.h"
 #include "settings/EarlierLists.h"
+#include "settings/MessageList.h"
 #include "settings/SettingsStore.h"
 
 #include <QAccessible>
@@ -21,6 +22,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <cstdio>
+#include <utime.h>
 
 #include <functional>
 #include <optional>
@@ -584,6 +588,79 @@ private slots:
         dialog.btnOK->click();
         QCOMPARE(onDisk(QStringLiteral("2")), stored);
         QCOMPARE(onDisk(QStringLiteral("1")), QStringLiteral("een"));
+    }
+
+    // Another program writes the list while the editor is open: OK asks
+    // before it replaces that list, and each answer does what it says.
+    void listChangedElsewhereWhileOpen_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("stillOpen");
+        QTest::addColumn<QStringList>("shown");  // in the editor afterwards
+        QTest::addColumn<QStringList>("stored"); // on disk afterwards
+        const QStringList mine{QStringLiteral("een"), QStringLiteral("mijn")};
+        const QStringList theirs{QStringLiteral("een"), QStringLiteral("twee"), QStringLiteral("van elders")};
+        QTest::newRow("keep my list") << 0 << false << mine << mine;
+        QTest::newRow("take theirs") << 1 << true << theirs << theirs;
+        QTest::newRow("go back") << 2 << true << mine << theirs;
+        QTest::newRow("box closed") << -1 << true << mine << theirs;
+    }
+
+    void listChangedElsewhereWhileOpen()
+    {
+        QFETCH(int, choice);
+        QFETCH(bool, stillOpen);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, stored);
+        storeList({QStringLiteral("een"), QStringLiteral("twee")});
+        frmEditMessages dialog;
+        dialog.show();
+        selectRow(dialog, 1);
+        dialog.btnRemove->click();
+        m_prompter->inputs << QStringLiteral("mijn");
+        dialog.btnAdd->click();
+
+        // As a sync tool writes: a new file renamed over the old one.
+        const QString other = m_store->filePath(QStringLiteral("from-elsewhere"));
+        {
+            QFile file(other);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Messages]\nCount=3\n1=een\n2=twee\n3=van elders\n");
+        }
+        const utimbuf old{1000000000, 1000000000};
+        QCOMPARE(::utime(QFile::encodeName(other).constData(), &old), 0);
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(m_store->fileName()).constData()) ==
+                0);
+
+        m_prompter->choices_ << choice;
+        dialog.btnOK->click();
+        QCOMPARE(m_prompter->choices.size(), 1);
+        QCOMPARE(m_prompter->choices.first(), (QStringList{QStringLiteral("Keep my list"),
+                                                           QStringLiteral("Take theirs"), QStringLiteral("Go back")}));
+        QCOMPARE(dialog.isVisible(), stillOpen);
+        QCOMPARE(itemTexts(dialog.ListView1), shown);
+        QSettings disk(m_store->fileName(), QSettings::IniFormat);
+        QCOMPARE(disk.value(QStringLiteral("Messages/Count")).toString(), QString::number(stored.size()));
+        for (int k = 1; k <= stored.size(); ++k)
+            QCOMPARE(onDisk(QString::number(k)), stored.at(k - 1));
+        if (choice == 1) {
+            // Their list, now in the editor, is stored with the next OK without a question.
+            dialog.btnOK->click();
+            QCOMPARE(m_prompter->choices.size(), 1);
+            QVERIFY(!dialog.isVisible());
+        }
+    }
+
+    void tooLongAMessageIsRefusedAndTheEditorStaysOpen()
+    {
+        storeList({QStringLiteral("een")});
+        frmEditMessages dialog;
+        dialog.show();
+        m_prompter->inputs << QString(MessageList::MaxLength + 1, QLatin1Char('x'));
+        dialog.btnAdd->click();
+        QCOMPARE(m_prompter->messages, QStringList{QStringLiteral("A message holds at most 2000 characters.")});
+        QCOMPARE(itemTexts(dialog.ListView1), QStringList{QStringLiteral("een")});
+        QVERIFY(dialog.isVisible());
     }
 
     void storeThatCannotBeWrittenKeepsTheDialogOpen()
