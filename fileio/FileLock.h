@@ -25,7 +25,8 @@ public:
     // folder is the user's alone; else in a private folder of the user's
     // state ($XDG_STATE_HOME/Notavo/locks), named after the file's path, so
     // that every process of the user that uses file finds the same lock
-    // whatever its session. Empty when there is no such place.
+    // whatever its session. Empty when there is no such place. The file's
+    // folder must exist to be judged: callers make it first.
     static QString placeFor(const QString &file, const QString &suffix);
 
     ~FileLock();

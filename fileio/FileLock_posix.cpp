@@ -88,7 +88,6 @@ QString FileLock::placeFor(const QString &file, const QString &suffix)
         return QString();
     const QFileInfo info(file);
     const QString folder = info.absolutePath();
-    QDir().mkpath(folder);
     if (isPrivateFolder(folder))
         return info.absoluteFilePath() + suffix;
     const QString locks = privateLockFolder();

@@ -2,6 +2,8 @@
 
 #include "fileio/FileLock.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QtDebug>
 
 #include <unistd.h>
@@ -20,6 +22,8 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire(const QString &settingsFile)
 {
+    if (!settingsFile.isEmpty())
+        QDir().mkpath(QFileInfo(settingsFile).absolutePath());
     const QString place = FileLock::placeFor(settingsFile, QStringLiteral(".instance"));
     FileLock::Status status = FileLock::Status::Unavailable;
     std::unique_ptr<FileLock> file = FileLock::take(place, 0, &status);

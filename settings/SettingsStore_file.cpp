@@ -194,6 +194,9 @@ bool settled(const RegularFile::Result &read, const QByteArray &lockNote)
 
 QByteArray peekLockNote()
 {
+    // A folder deleted under the note stays deleted: no lock place is judged.
+    if (!QFileInfo(QFileInfo(storeFile()).absolutePath()).isDir())
+        return QByteArray();
     const QString lock = lockFile();
     return lock.isEmpty() ? QByteArray() : RegularFile::read(lock, 256).bytes;
 }
