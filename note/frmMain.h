@@ -162,7 +162,8 @@ private:
 
     // frmMain_menu.cpp
     void setUpTrayIcon();
-    void openPopupMenu();
+    // at: the screen point of the press or the place a tray asked for.
+    void openPopupMenu(const QPoint &at);
     void openPopupMenuFromKeyboard();
     void showHelp(const QString &page);
     void mnuBewerkBerichten_Click();
@@ -171,7 +172,7 @@ private:
     // The leave command "No longer use program".
     void LeaveCommand();
     void UCTrayIcon1_Restore();
-    void UCTrayIcon1_Menu();
+    void UCTrayIcon1_Menu(const QPoint &at);
     void trayAvailabilityChanged(bool available);
     bool bringModalForward();
 
