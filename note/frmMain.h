@@ -2,6 +2,7 @@
 
 #include "settings/MessageList.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
@@ -143,6 +144,7 @@ private:
     void BeginDrag();
     void endDrag();
     void Timer1_Timer();
+    bool handDragToWindowManager();
     void watchScreens();
     // Puts the note back inside the primary screen, by the limits of a drag.
     void keepInsidePrimaryScreen();
@@ -227,6 +229,11 @@ private:
     QImage m_layer; // the persistent drawing layer over the note picture
     int m_appliedShapeRevision = -1;
     QMetaObject::Connection m_primaryWatch;
+    // The drag on: where the window was when it began, whether it has left
+    // that place since, and since when the note has been moving it.
+    QPoint m_dragStart;
+    bool m_dragArrived = false;
+    QElapsedTimer m_dragMovesSent;
     bool m_sinkFocusShown = false; // Picture1 holds the focus, reached by the keyboard
     bool m_keyboardMenuPending = false;
     std::function<double()> m_clock;
