@@ -16,9 +16,11 @@ backend), the AppIndicator extension enabled before it starts or later.
 
 import glob
 import os
+import pwd
 import re
 import shutil
 import subprocess
+import tempfile
 import time
 
 import harness as h
@@ -55,18 +57,31 @@ def _xwayland_of(pid):
 
 
 class NestedDesktop(h.Desktop):
-    """A compositor nested in Xvfb; compositor: "gnome-shell" or "weston"."""
+    """A compositor nested in Xvfb; compositor: "gnome-shell", "weston" or
+    "sway". sway refuses to run as root: it runs as `user`, and so must the
+    X clients on its XWayland."""
 
-    def __init__(self, compositor, extension=True, size=(1280, 800)):
+    def __init__(self, compositor, extension=True, size=(1280, 800), user=None):
         super().__init__(wm=False, tray=False, size=size)
         self.compositor = compositor
         self.extension = extension
+        self.user = user
         self.host = None  # the Xvfb display the compositor draws on
         self.xauthority = None
         self.shell = None
+        if user:
+            # Where the user can reach it: the tests' own folder is root's alone.
+            shutil.rmtree(self.root, ignore_errors=True)
+            self.root = tempfile.mkdtemp(prefix="notavo-e2e-user.")
+            self.home = os.path.join(self.root, "desktop-home")
+            os.makedirs(self.home)
         self.runtime = os.path.join(self.root, "runtime")
         os.makedirs(self.runtime, mode=0o700)
-        self.session_bus = None
+        if user:
+            entry = pwd.getpwnam(user)
+            os.chmod(self.root, 0o755)
+            for folder in (self.home, self.runtime):
+                os.chown(folder, entry.pw_uid, entry.pw_gid)
 
     # Where programs go: XWayland, with its cookie.
 
@@ -76,6 +91,15 @@ class NestedDesktop(h.Desktop):
     def _x_env(self):
         return self.env(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"), XDG_RUNTIME_DIR=None,
                         DBUS_SESSION_BUS_ADDRESS=self.bus)
+
+    def run(self, *argv, check=True, timeout=20):
+        # As the compositor's user: sway's XWayland takes no one else.
+        done = subprocess.run(list(argv), env=self._x_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=timeout, user=self.user)
+        if check and done.returncode != 0:
+            raise RuntimeError("%s failed (%d): %s" % (" ".join(argv), done.returncode,
+                                                       done.stderr.decode(errors="replace")))
+        return done.stdout.decode(errors="replace")
 
     def host_env(self):
         return h.clean_env(DISPLAY=self.host)
@@ -106,6 +130,8 @@ class NestedDesktop(h.Desktop):
         env = h.clean_env(DISPLAY=self.host, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                           XDG_DATA_HOME=os.path.join(home, ".local", "share"),
                           XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_RUNTIME_DIR=self.runtime)
+        if self.compositor == "sway":
+            env.update(WLR_BACKENDS="x11", WLR_RENDERER="pixman", WLR_X11_OUTPUTS="1", WLR_NO_HARDWARE_CURSORS="1")
         if self.compositor == "gnome-shell":
             env.update(DBUS_SESSION_BUS_ADDRESS=self.bus, DBUS_SYSTEM_BUS_ADDRESS=self.bus,
                        XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
@@ -128,13 +154,21 @@ class NestedDesktop(h.Desktop):
         """Starts the compositor and waits until XWayland takes clients."""
         if self.compositor == "gnome-shell":
             argv = ["gnome-shell", "--nested", "--wayland"]
+        elif self.compositor == "sway":
+            # XWayland at once, a bar with a tray, the desktop's colour.
+            config = self._write_config("sway.conf", "xwayland force\noutput * bg #%02x%02x%02x solid_color\n"
+                                        % self.root_colour)
+            if self.user:
+                entry = pwd.getpwnam(self.user)
+                os.chown(config, entry.pw_uid, entry.pw_gid)
+            argv = ["sway", "--debug", "--config", config]
         else:
             config = self._write_config("weston.ini", "[core]\nxwayland=true\n[shell]\npanel-position=none\n"
                                         "background-color=0xff%02x%02x%02x\n" % self.root_colour)
             # No idle lock: a locked screen takes every click.
             argv = ["weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--idle-time=0", "--config=" + config,
                     "--width=%d" % self.size[0], "--height=%d" % self.size[1]]
-        self.shell = h.spawn(argv, env=self._shell_env(), log=self.log(self.compositor))
+        self.shell = h.spawn(argv, env=self._shell_env(), log=self.log(self.compositor), user=self.user)
         self.procs.append(self.shell)
 
         def xwayland():
@@ -145,13 +179,17 @@ class NestedDesktop(h.Desktop):
                 # weston starts XWayland when the first X client connects.
                 said = re.search(r"xserver listening on display (:\d+)", self._tail(self.compositor))
                 found = (said.group(1), None) if said else None
+            elif self.compositor == "sway":
+                said = re.search(r"Starting Xwayland on (:\d+)", h.tail(self.log(self.compositor), 1 << 20))
+                found = (said.group(1), None) if said else None
             else:
                 found = _xwayland_of(self.shell.pid)
             if not found:
                 return None
             self.display, self.xauthority = found
             done = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env(),
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20,
+                                  user=self.user)
             return "window id" in done.stdout.decode(errors="replace")
         h.poll(xwayland, 60, interval=0.2, message="%s with XWayland managing windows" % self.compositor)
         if self.compositor == "gnome-shell":
