@@ -12,6 +12,9 @@ import harness as h
 import checks
 import nested
 
+# On the paper, off every control and painted button.
+PLAIN_PAPER = (120, 160)
+
 # weston's desktop, in the colour of the other tests' desktops.
 BACKGROUND = h.ROOT_COLOUR
 
@@ -160,6 +163,23 @@ class SwayTest(NestedTestCase):
 
     def test_a_drag_by_the_paper_moves_the_note(self):
         self.check_drag_by_the_paper_moves_the_note()
+
+    def test_the_menu_opens_where_the_right_button_was_pressed_on_top(self):
+        note, geometry = self.shown_note()
+        x, y = h.on_screen(geometry, *PLAIN_PAPER)
+        self.desktop.pointer_to(x, y)
+        time.sleep(0.3)
+        before = set(note.windows())
+        self.desktop.click(x, y, button=3)
+        menu = h.poll(lambda: sorted(set(note.windows()) - before), 5, message="the menu opening")[0]
+        self.addCleanup(self.desktop.host_key, "Escape")
+        # sway's XWayland has the screen's coordinates.
+        place = self.desktop.geometry(menu)
+        self.assertEqual((place.x, place.y), (x, y), "the menu is not where the button was pressed")
+        # Above the note: the menu's own pixels, not the paper's.
+        shot = self.desktop.screenshot()
+        inside = shot.pixel(place.x + place.w // 2, place.y + place.h // 2)
+        self.assertFalse(yellow(inside), "the note covers its menu")
 
 
 if __name__ == "__main__":
