@@ -2,6 +2,7 @@
 
 #include "settings/MessageList.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
@@ -145,6 +146,7 @@ private:
     void BeginDrag();
     void endDrag();
     void Timer1_Timer();
+    bool handDragToWindowManager();
     void watchScreens();
     // Puts the note back inside the primary screen, by the limits of a drag.
     void keepInsidePrimaryScreen();
@@ -164,7 +166,8 @@ private:
 
     // frmMain_menu.cpp
     void setUpTrayIcon();
-    void openPopupMenu();
+    // at: the screen point of the press or the place a tray asked for.
+    void openPopupMenu(const QPoint &at);
     void openPopupMenuFromKeyboard();
     void showHelp(const QString &page);
     void mnuBewerkBerichten_Click();
@@ -173,7 +176,7 @@ private:
     // The leave command "No longer use program".
     void LeaveCommand();
     void UCTrayIcon1_Restore();
-    void UCTrayIcon1_Menu();
+    void UCTrayIcon1_Menu(const QPoint &at);
     void trayAvailabilityChanged(bool available);
     bool bringModalForward();
 
@@ -228,6 +231,11 @@ private:
     QImage m_layer; // the persistent drawing layer over the note picture
     int m_appliedShapeRevision = -1;
     QMetaObject::Connection m_primaryWatch;
+    // The drag on: where the window was when it began, whether it has left
+    // that place since, and since when the note has been moving it.
+    QPoint m_dragStart;
+    bool m_dragArrived = false;
+    QElapsedTimer m_dragMovesSent;
     bool m_sinkFocusShown = false; // Picture1 holds the focus, reached by the keyboard
     bool m_keyboardMenuPending = false;
     std::function<double()> m_clock;

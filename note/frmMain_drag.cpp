@@ -3,12 +3,14 @@
 
 #include "note/DragStep.h"
 #include "platform/Module3.h"
+#include "platform/WindowHints.h"
 #include "shapes/clsVorm.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -32,6 +34,9 @@ void frmMain::BeginDrag()
     DragX = cursor.x();
     DragY = cursor.y();
     Dragging = true;
+    m_dragStart = WindowHints::placeOnScreen(this).value_or(frameGeometry().topLeft());
+    m_dragArrived = false;
+    m_dragMovesSent.invalidate();
     Timer1->start();
 }
 
@@ -56,7 +61,32 @@ void frmMain::Timer1_Timer()
     const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
     if (!normal)
         return;
+    if (Dragging && handDragToWindowManager())
+        return;
     moveInsidePrimary(Dragging);
+}
+
+bool frmMain::handDragToWindowManager()
+{
+    // Some compositors (sway, weston) place X windows themselves and ignore
+    // a program's own moves: the window never leaves where the drag began.
+    // Such a drag goes on as the window manager's own move, where it offers
+    // one. Where the note's moves take, the window has left its place long
+    // before, so those drags stay the note's own, limits and all.
+    constexpr int GraceMs = 300;
+    if (m_dragArrived || WindowHints::placeOnScreen(this).value_or(frameGeometry().topLeft()) != m_dragStart) {
+        m_dragArrived = true;
+        return false;
+    }
+    if (!m_dragMovesSent.isValid() || m_dragMovesSent.elapsed() < GraceMs)
+        return false;
+    QWindow *window = windowHandle();
+    if (!window || !window->startSystemMove()) {
+        m_dragArrived = true; // no such move here: the drag stays the note's own
+        return false;
+    }
+    endDrag();
+    return true;
 }
 
 void frmMain::moveInsidePrimary(bool dragging)
@@ -77,8 +107,11 @@ void frmMain::moveInsidePrimary(bool dragging)
     DragY = r.reference.y();
     const QPoint place(origin.x() + int(std::nearbyint(r.left / Module3::TwipsPerPixel)),
                        origin.y() + int(std::nearbyint(r.top / Module3::TwipsPerPixel)));
-    if (place != frame.topLeft())
+    if (place != frame.topLeft()) {
         move(place);
+        if (dragging && !m_dragMovesSent.isValid())
+            m_dragMovesSent.start();
+    }
 }
 
 void frmMain::keepInsidePrimaryScreen()

@@ -16,7 +16,7 @@
 void frmMain::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
-        openPopupMenu();
+        openPopupMenu(event->globalPosition().toPoint());
     else
         Form_MouseDown(event->position() - pictureOrigin());
     event->accept();
@@ -60,8 +60,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     const bool dragReceiver = watched == labMessageCount || watched == labMessage || watched == picSplash;
     if (dragReceiver && event->type() == QEvent::MouseButtonPress) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
-            openPopupMenu();
+        auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::RightButton)
+            openPopupMenu(press->globalPosition().toPoint());
         else
             BeginDrag();
         return true;

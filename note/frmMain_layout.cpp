@@ -82,6 +82,11 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     resize(320, 200 - PictureRowsAbove);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    // An alpha channel, clear outside the outline: compositors that draw X
+    // windows whole (ignoring the shape) or keep the first frame outside it
+    // show what is behind the note there. The shape still cuts the input,
+    // and is all a window manager without a compositor uses.
+    setAttribute(Qt::WA_TranslucentBackground);
 
     const qreal dpr = devicePixelRatioF();
     m_notePicture = Assets::pixmap(NotePicture, dpr);
@@ -364,6 +369,10 @@ void frmMain::changeEvent(QEvent *event)
 void frmMain::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    // Outside the outline the window stays fully transparent.
+    const QRegion outline = mask();
+    if (!outline.isEmpty())
+        painter.setClipRegion(outline);
     painter.translate(pictureOrigin());
     painter.drawPixmap(0, 0, m_notePicture);
     if (!m_layer.isNull())

@@ -28,9 +28,11 @@ void frmMain::setUpTrayIcon()
     UCTrayIcon1->show();
 }
 
-void frmMain::openPopupMenu()
+void frmMain::openPopupMenu(const QPoint &at)
 {
-    mnuPopUp->exec(QCursor::pos());
+    // Where the press was, not where the pointer is read to be now: under
+    // XWayland the pointer's position can be an old one.
+    mnuPopUp->exec(at);
 }
 
 // The menu key, Shift+F10, or the window system's keyboard menu request: the
@@ -173,9 +175,9 @@ void frmMain::UCTrayIcon1_Restore()
     setSplashFor(1);
 }
 
-void frmMain::UCTrayIcon1_Menu()
+void frmMain::UCTrayIcon1_Menu(const QPoint &at)
 {
     if (bringModalForward())
         return;
-    openPopupMenu();
+    openPopupMenu(at);
 }

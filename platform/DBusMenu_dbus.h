@@ -66,6 +66,7 @@ public:
 
     static void registerTypes();
     void setMenu(QMenu *menu);
+    bool hasMenu() const { return !m_menu.isNull(); }
 
     uint version() const { return 3; }
     QString textDirection() const;

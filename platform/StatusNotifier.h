@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 
 #include <memory>
 
@@ -40,9 +41,13 @@ public:
 signals:
     void hostChanged();
     void activateRequested();
-    void menuRequested();
+    // at: where the tray wants the menu, or (0, 0) when it did not say.
+    void menuRequested(const QPoint &at);
 
 private:
+    void registerWhenReady();
+    void closeItemConnection();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

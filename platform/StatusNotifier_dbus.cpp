@@ -147,7 +147,13 @@ public slots:
     // Each returns at once; the note acts from the event loop.
     void Activate(int, int) { later(&StatusNotifier::activateRequested); }
     void SecondaryActivate(int, int) { later(&StatusNotifier::activateRequested); }
-    void ContextMenu(int, int) { later(&StatusNotifier::menuRequested); }
+    // The place a tray gives is where it wants the menu; (0, 0) means it gave none.
+    void ContextMenu(int x, int y)
+    {
+        QMetaObject::invokeMethod(
+            m_notifier, [notifier = m_notifier, at = QPoint(x, y)] { emit notifier->menuRequested(at); },
+            Qt::QueuedConnection);
+    }
     void Scroll(int, const QString &) {}
 
 signals:
@@ -191,7 +197,9 @@ struct StatusNotifier::Private
     bool answered = false;
     bool host = false;
     bool published = false;
-    QString serviceName;
+    bool registered = false; // told the current watcher about the item
+    QDBusConnection itemBus{QString()};
+    QString itemConnection; // the name of itemBus while the item is published
     QObject itemObject;
     QObject menuObject;
     NotifierItemAdaptor *item = nullptr;
@@ -213,9 +221,6 @@ StatusNotifier::StatusNotifier(QObject *parent) : QObject(parent), d(std::make_u
     Q_UNUSED(registered);
     d->item = new NotifierItemAdaptor(&d->itemObject, this);
     d->menu = new DBusMenuExporter(&d->menuObject);
-    static int instances = 0;
-    d->serviceName =
-        QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++instances);
 }
 
 StatusNotifier::~StatusNotifier()
@@ -284,10 +289,10 @@ void StatusNotifier::watch()
                         emit hostChanged();
                     return;
                 }
-                // A new watcher knows nothing of the item published to the old one.
-                if (d->published)
-                    askWatcher(d->bus, WatcherInterface, QStringLiteral("RegisterStatusNotifierItem"), {d->serviceName},
-                               this);
+                // A new watcher (a tray host restarted) knows nothing of the
+                // item published to the old one.
+                d->registered = false;
+                registerWhenReady();
                 ask();
             });
     ask();
@@ -307,6 +312,7 @@ void StatusNotifier::setIcon(const QIcon &icon)
 {
     d->item->m_pixmaps = pixmapsOf(icon);
     emit d->item->NewIcon();
+    registerWhenReady();
 }
 
 void StatusNotifier::setToolTip(const QString &text)
@@ -318,6 +324,7 @@ void StatusNotifier::setToolTip(const QString &text)
 void StatusNotifier::setMenu(QMenu *menu)
 {
     d->menu->setMenu(menu);
+    registerWhenReady();
 }
 
 void StatusNotifier::setPublished(bool published)
@@ -325,19 +332,53 @@ void StatusNotifier::setPublished(bool published)
     if (published == d->published || !d->connected)
         return;
     if (published) {
-        if (!d->bus.registerService(d->serviceName))
+        // The item lives on a connection of its own, so withdrawing it is
+        // closing that connection: every host drops an item whose unique
+        // name leaves the bus.
+        static int connections = 0;
+        d->itemConnection = QStringLiteral("notavo-item-%1").arg(++connections);
+        d->itemBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, d->itemConnection);
+        // Both objects answer from here on; the watcher hears of the item
+        // only after this (registerWhenReady).
+        if (!d->itemBus.isConnected() ||
+            !d->itemBus.registerObject(ItemPath, &d->itemObject, QDBusConnection::ExportAdaptors) ||
+            !d->itemBus.registerObject(MenuPath, &d->menuObject, QDBusConnection::ExportAdaptors)) {
+            closeItemConnection();
             return;
-        d->bus.registerObject(ItemPath, &d->itemObject, QDBusConnection::ExportAdaptors);
-        d->bus.registerObject(MenuPath, &d->menuObject, QDBusConnection::ExportAdaptors);
+        }
         d->published = true;
-        askWatcher(d->bus, WatcherInterface, QStringLiteral("RegisterStatusNotifierItem"), {d->serviceName}, this);
+        registerWhenReady();
     } else {
-        // The watcher drops the item when its name leaves the bus.
-        d->bus.unregisterObject(MenuPath);
-        d->bus.unregisterObject(ItemPath);
-        d->bus.unregisterService(d->serviceName);
+        closeItemConnection();
         d->published = false;
     }
+}
+
+void StatusNotifier::closeItemConnection()
+{
+    d->registered = false;
+    if (d->itemConnection.isEmpty())
+        return;
+    d->itemBus.unregisterObject(MenuPath);
+    d->itemBus.unregisterObject(ItemPath);
+    d->itemBus = QDBusConnection(QString());
+    QDBusConnection::disconnectFromBus(d->itemConnection);
+    d->itemConnection.clear();
+}
+
+void StatusNotifier::registerWhenReady()
+{
+    // A host reads the item's properties (Id, Menu, the icon) the moment the
+    // item is registered and drops an item that answers them empty, so the
+    // item registers once it has its picture and its menu.
+    if (!d->published || d->registered || d->item->m_pixmaps.isEmpty() || !d->menu->hasMenu())
+        return;
+    d->registered = true;
+    // By the item's object path: the watcher takes the caller's unique name
+    // with it. Registering a well-known name instead makes GNOME's
+    // AppIndicator extension watch that name too, and its watch racing with
+    // its first reads drops the item; KDE's and XFCE's watchers take both.
+    askWatcher(d->itemBus, WatcherInterface, QStringLiteral("RegisterStatusNotifierItem"), {ItemPath}, this);
 }
 
 bool StatusNotifier::published() const

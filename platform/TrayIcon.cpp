@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -33,7 +34,11 @@ TrayIcon::TrayIcon(QObject *parent)
     connect(m_area, &TrayAreaWatch::changed, this, &TrayIcon::update);
     connect(m_notifier, &StatusNotifier::hostChanged, this, &TrayIcon::update);
     connect(m_notifier, &StatusNotifier::activateRequested, this, &TrayIcon::restoreRequested);
-    connect(m_notifier, &StatusNotifier::menuRequested, this, [this] { emit menuRequested(QCursor::pos()); });
+    connect(m_notifier, &StatusNotifier::menuRequested, this, [this](const QPoint &at) {
+        // A tray that gives no place, or one off every screen (XWayland does
+        // not know where a Wayland tray is), gets the menu at the pointer.
+        emit menuRequested(!at.isNull() && QGuiApplication::screenAt(at) ? at : QCursor::pos());
+    });
 }
 
 TrayIcon::~TrayIcon()

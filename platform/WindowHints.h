@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPoint>
+
+#include <optional>
+
 class QWidget;
 
 // What the desktop's task lists and pagers show of the program's windows.
@@ -14,5 +18,11 @@ void keepOffTaskLists(QWidget *window);
 // Per OS: marks a native window, not yet mapped, as skipped by task lists
 // and pagers.
 void skipTaskListsBeforeMapping(QWidget *window);
+
+// Per OS: where the window system has the window's top-left corner on the
+// screen right now, in its own pixels, asked of it (the toolkit reports a
+// place it asked for at once, whether or not the window got there); none
+// where it cannot be asked.
+std::optional<QPoint> placeOnScreen(QWidget *window);
 
 } // namespace WindowHints

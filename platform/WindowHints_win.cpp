@@ -3,3 +3,9 @@
 // Windows gives a tool window no taskbar button, and a window with an owner
 // none either: Qt makes the note a tool window and its dialogs owned ones.
 void WindowHints::skipTaskListsBeforeMapping(QWidget *) {}
+
+// Windows moves a program's window where it is sent: the toolkit's place holds.
+std::optional<QPoint> WindowHints::placeOnScreen(QWidget *)
+{
+    return std::nullopt;
+}

@@ -5,6 +5,12 @@ Run with a Python that has PyGObject (python3-gi):
   statusnotifier.py watcher          owns org.kde.StatusNotifierWatcher on the
                                      session bus, registers itself as a host,
                                      prints "ready" and serves until killed
+  statusnotifier.py watcher --like-appindicator
+                                     the same, taking items the way GNOME's
+                                     AppIndicator extension does (see
+                                     _AppIndicatorReads); an item it drops is
+                                     never listed, and "dropped ITEM: why" is
+                                     printed
   statusnotifier.py call SPEC        one method call; SPEC is JSON
                                      {"dest", "path", "interface", "method",
                                      "signature", "args", "timeout"}, an
@@ -76,6 +82,15 @@ def get_property(python, address, dest, path, interface, name):
     return reply[0]
 
 
+def item_address(entry):
+    """(bus name, object path) of an entry of RegisteredStatusNotifierItems:
+    a bus name alone, or a bus name followed by the item's path."""
+    if "/" in entry:
+        name, path = entry.split("/", 1)
+        return name, "/" + path
+    return entry, "/StatusNotifierItem"
+
+
 def pixmap_bytes(value):
     return base64.b64decode(value["bytes"])
 
@@ -126,7 +141,53 @@ def _call_main(request):
     print(json.dumps(_jsonable(_unpack(reply))))
 
 
-def _watcher_main():
+class _AppIndicatorReads:
+    """The reads GNOME's AppIndicator extension makes of an item that has just
+    registered, in the order that drops an item every time where the real
+    extension drops it now and then.
+
+    It reads every property of the item at once (Id and Menu must answer, Menu
+    not "/NO_DBUSMENU"). An item registered by a well-known bus name is also
+    watched by that name; the watch's first answer clears the cached Id and
+    Menu, which are then read again and compared with the cleared values, a
+    comparison that fails. The extension's watch answers before or after its
+    first reads by chance; here it always answers after them."""
+
+    def __init__(self, bus):
+        self.bus = bus
+
+    def _call(self, dest, path, interface, method, params, reply_type):
+        from gi.repository import Gio, GLib
+        return self.bus.call_sync(dest, path, interface, method, params, GLib.VariantType(reply_type),
+                                  Gio.DBusCallFlags.NO_AUTO_START, 5000, None).unpack()
+
+    def check(self, service, sender):
+        """None when the item is taken, else why it is dropped."""
+        from gi.repository import GLib
+        watched = None
+        if service.startswith("/"):
+            name, path = sender, service
+        else:
+            name = self._call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                              "GetNameOwner", GLib.Variant("(s)", (service,)), "(s)")[0]
+            path, watched = "/StatusNotifierItem", service
+        try:
+            cache = self._call(name, path, PROPERTIES, "GetAll", GLib.Variant("(s)", (ITEM,)), "(a{sv})")[0]
+        except GLib.Error as e:
+            return "reading its properties failed: %s" % e.message
+        if not cache.get("Id") or cache.get("Menu") in (None, "", "/NO_DBUSMENU"):
+            return "Id or Menu missing: %r" % ({k: cache.get(k) for k in ("Id", "Menu")},)
+        if watched:
+            for key in ("Id", "Menu"):
+                cache[key] = None
+            for key in ("Id", "Menu"):
+                if cache[key] is None:
+                    return "Argument two may not be null (re-reading %s after the watch of %s answered)" % (
+                        key, watched)
+        return None
+
+
+def _watcher_main(like_appindicator=False):
     import gi
     gi.require_version("Gio", "2.0")
     from gi.repository import Gio, GLib
@@ -140,16 +201,21 @@ def _watcher_main():
 
     def on_call(connection, sender, path, interface, method, params, invocation):
         service = params.unpack()[0]
+        invocation.return_value(None)
         if method == "RegisterStatusNotifierItem":
             # A path names an object of the caller; anything else a bus name.
             name = sender + service if service.startswith("/") else service
+            if like_appindicator:
+                why = _AppIndicatorReads(bus).check(service, sender)
+                if why:
+                    print("dropped %s: %s" % (name, why), flush=True)
+                    return
             if name not in items:
                 items.append(name)
                 emit("StatusNotifierItemRegistered", GLib.Variant("(s)", (name,)))
         else:
             hosts.append(service)
             emit("StatusNotifierHostRegistered")
-        invocation.return_value(None)
 
     def on_get(connection, sender, path, interface, name):
         if name == "RegisteredStatusNotifierItems":
@@ -183,7 +249,7 @@ def _watcher_main():
 
 if __name__ == "__main__":
     if sys.argv[1:2] == ["watcher"]:
-        _watcher_main()
+        _watcher_main(like_appindicator="--like-appindicator" in sys.argv[2:])
     elif sys.argv[1:2] == ["call"]:
         _call_main(json.loads(sys.argv[2]))
     else:

@@ -126,9 +126,10 @@ class PrivateBusTestCase(h.E2ETestCase):
         self.addCleanup(h.stop, self.bus)
         self.watcher = None
 
-    def start_watcher(self):
+    def start_watcher(self, *options):
         log = os.path.join(self.root, "watcher-%d.log" % time.monotonic_ns())
-        self.watcher = h.spawn([self.python, sn.__file__, "watcher"],
+        self.watcher_log = log
+        self.watcher = h.spawn([self.python, sn.__file__, "watcher"] + list(options),
                                env=h.clean_env(DBUS_SESSION_BUS_ADDRESS=self.address), log=log)
         self.addCleanup(h.stop, self.watcher)
 
@@ -166,12 +167,12 @@ class StatusNotifierHostTest(PrivateBusTestCase):
         def item():
             items = sn.get_property(self.python, self.address, sn.WATCHER, sn.WATCHER_PATH, sn.WATCHER,
                                     "RegisteredStatusNotifierItems")
-            return items[0] if items else None
+            return sn.item_address(items[0]) if items else None
         service = h.poll(item, 10, interval=0.2, message="the note's item registered with the watcher")
         return note, window, profile, service
 
     def item_property(self, service, name):
-        return sn.get_property(self.python, self.address, service, "/StatusNotifierItem", sn.ITEM, name)
+        return sn.get_property(self.python, self.address, service[0], service[1], sn.ITEM, name)
 
     def test_activate_and_middle_click_restore_the_hidden_note(self):
         for method in ("Activate", "SecondaryActivate"):
@@ -179,7 +180,7 @@ class StatusNotifierHostTest(PrivateBusTestCase):
                 note, window, profile, service = self.start()
                 place = note.settled_geometry()
                 hide_by_minimise_spot(self, note, window, profile)
-                reply = self.call(service, "/StatusNotifierItem", sn.ITEM, method, "(ii)", [0, 0])
+                reply = self.call(*service, sn.ITEM, method, "(ii)", [0, 0])
                 self.assertEqual(reply, [], "%s failed: %r" % (method, reply))
                 expect_shown(self, note, window, profile, method)
                 self.assertEqual(note.settled_geometry(), place, "the note came back at another place")
@@ -194,7 +195,7 @@ class StatusNotifierHostTest(PrivateBusTestCase):
     def check_context_menu(self, note, window, profile, service):
         before = set(note.windows())
         # While the menu is open the call must have returned: a tray waits for it.
-        reply = self.call(service, "/StatusNotifierItem", sn.ITEM, "ContextMenu", "(ii)", [500, 700], timeout=5)
+        reply = self.call(*service, sn.ITEM, "ContextMenu", "(ii)", [500, 700], timeout=5)
         self.assertEqual(reply, [], "ContextMenu did not return while the menu was open: %r" % (reply,))
         menu = h.poll(lambda: sorted(set(note.windows()) - before), 5, message="the menu opening")
         self.assertEqual(len(menu), 1, "more than a menu opened: %r" % note.titles())
@@ -226,7 +227,7 @@ class StatusNotifierHostTest(PrivateBusTestCase):
         path = self.item_property(service, "Menu")
         self.assertNotEqual(path, "/NO_DBUSMENU", "the item exports no menu")
         self.assertFalse(self.item_property(service, "ItemIsMenu"), "a click would open the menu, not the note")
-        reply = self.call(service, path, sn.MENU, "GetLayout", "(iias)", [0, -1, []])
+        reply = self.call(service[0], path, sn.MENU, "GetLayout", "(iias)", [0, -1, []])
         self.assertNotIn("error", reply if isinstance(reply, dict) else {}, reply)
         _, (root_id, _, children) = reply
         entries = [(child_id, props.get("label") if props.get("type") != "separator" else None)
@@ -235,7 +236,7 @@ class StatusNotifierHostTest(PrivateBusTestCase):
 
         # Choosing Info there runs the note's own command.
         info = dict((label, child_id) for child_id, label in entries)["Info"]
-        self.call(service, path, sn.MENU, "Event", "(isvu)", [info, "clicked", {"variant": ["s", ""]}, 0])
+        self.call(service[0], path, sn.MENU, "Event", "(isvu)", [info, "clicked", {"variant": ["s", ""]}, 0])
         with open(os.path.join(h.PROGRAM_DIR, "help", "info.htm"), encoding="utf-8") as f:
             title = html.unescape(re.search(r"<title>(.*?)</title>", f.read(), re.S | re.I).group(1).strip())
         note.window_titled(title)
@@ -247,6 +248,54 @@ class StatusNotifierHostTest(PrivateBusTestCase):
         h.stop(self.watcher)
         expect_shown(self, note, window, profile, "the watcher gone")
         self.assertEqual(note.settled_geometry(), place, "the note came back at another place")
+
+
+class AppIndicatorLikeHostTest(PrivateBusTestCase):
+    """A watcher that reads a new item the way GNOME's AppIndicator extension
+    does, in the order in which the extension drops an item registered by a
+    bus name."""
+
+    def registered(self, timeout=10):
+        def item():
+            if self.watcher.poll() is not None:
+                raise AssertionError("the watcher ended")
+            with open(self.watcher_log) as f:
+                item.last = f.read()
+            if "dropped" in item.last:
+                raise AssertionError("the host dropped the note's item: " + item.last)
+            items = sn.get_property(self.python, self.address, sn.WATCHER, sn.WATCHER_PATH, sn.WATCHER,
+                                    "RegisteredStatusNotifierItems")
+            return sn.item_address(items[0]) if items else None
+        item.last = None
+        return h.poll(item, timeout, interval=0.2, message="the note's item taken by the host")
+
+    def test_the_item_is_taken_whenever_the_host_starts(self):
+        # The host before the note, after it, and a host that restarts (a new
+        # owner of the watcher's name, as when GNOME Shell restarts).
+        for host_first in (True, False):
+            with self.subTest(host_first=host_first):
+                h.stop(self.watcher)
+                if host_first:
+                    self.start_watcher("--like-appindicator")
+                profile = self.profile()
+                note = self.start_note(profile, DBUS_SESSION_BUS_ADDRESS=self.address)
+                window = note.window()
+                if not host_first:
+                    self.start_watcher("--like-appindicator")
+                service = self.registered()
+                self.assertEqual(sn.get_property(self.python, self.address, *service, sn.ITEM, "Id"), "Notavo")
+
+                h.stop(self.watcher)
+                self.start_watcher("--like-appindicator")
+                service = self.registered()
+                # The restarted host's item works: it brings the hidden note back.
+                place = note.settled_geometry()
+                hide_by_minimise_spot(self, note, window, profile)
+                self.assertEqual(self.call(*service, sn.ITEM, "Activate", "(ii)", [0, 0]), [])
+                expect_shown(self, note, window, profile, "Activate after the host restarted")
+                self.assertEqual(note.settled_geometry(), place, "the note came back at another place")
+                note.stop()
+                h.stop(self.watcher)
 
 
 class XfceStatusTrayTest(PrivateBusTestCase):

@@ -155,7 +155,9 @@ private slots:
         QVERIFY(widget);
         QVERIFY(widget->isVisible());
         const QPoint global = widget->mapToGlobal(at);
-        QCursor::setPos(global);
+        // The pointer read back elsewhere, as XWayland can report an old
+        // place: the menu goes where the press was.
+        QCursor::setPos(global + QPoint(37, 23));
 
         MenuProbe probe;
         probe.arm();
@@ -302,6 +304,21 @@ private slots:
         QVERIFY(probe.ran);
         QCOMPARE(probe.popup, ui.mnuPopUp);
         QCOMPARE(probe.topLeft, global);
+    }
+
+    void trayMenuOpensWhereTheTrayAsks()
+    {
+        frmMain note;
+        prepare(note);
+        note.hide();
+        QCursor::setPos(QPoint(100, 120));
+        MenuProbe probe;
+        probe.arm();
+        const NoteControls ui(note);
+        emit ui.UCTrayIcon1->menuRequested(QPoint(400, 300));
+        QVERIFY(probe.ran);
+        QCOMPARE(probe.popup, ui.mnuPopUp);
+        QCOMPARE(probe.topLeft, QPoint(400, 300));
     }
 
     void helpThenInfoReuseOneWindow()

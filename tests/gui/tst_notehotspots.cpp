@@ -68,14 +68,22 @@ void addSpotRows()
 }
 
 // Whether the note shows the picture's pixels in the rectangle at place (on the note picture).
+// The window is clear outside the outline, where nothing of it is seen: only
+// the pixels it shows count, and there must be some.
 bool shows(const QImage &screen, const QImage &picture, QPoint onPicture)
 {
     const QPoint place = onWindow(onPicture);
+    int seen = 0;
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (screen.pixel(place.x() + x, place.y() + y) != picture.pixel(x, y))
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = screen.pixel(place.x() + x, place.y() + y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            if (pixel != picture.pixel(x, y))
                 return false;
-    return true;
+            ++seen;
+        }
+    return seen > 0;
 }
 
 } // namespace
