@@ -2,13 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Built twice: against the system's own wall-clock timer, and against the
@@ -76,6 +80,54 @@ Q_DECLARE_METATYPE(FolderChange)
 class TestWallClockTimer : public QObject
 {
     Q_OBJECT
+
+private:
+    // The child's half of systemZoneFollowsEtc, with a copy of /etc mounted
+    // over /etc in a mount namespace of its own.
+    void changeZoneInPrivateEtc(const QString &copy)
+    {
+        // Never touch the real /etc: it must be the copy.
+        struct stat etcInfo
+        {
+        };
+        struct stat copyInfo
+        {
+        };
+        QVERIFY(::stat("/etc", &etcInfo) == 0 && ::stat(QFile::encodeName(copy).constData(), &copyInfo) == 0);
+        QVERIFY2(etcInfo.st_dev == copyInfo.st_dev && etcInfo.st_ino == copyInfo.st_ino, "/etc is not the copy");
+
+        const QByteArray next =
+            QTimeZone::systemTimeZoneId() == "Europe/Amsterdam" ? "America/New_York" : "Europe/Amsterdam";
+        const QString zoneFile = QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(next);
+        if (!QFile::exists(zoneFile))
+            QSKIP("no time-zone data");
+        // Local time used once before the change, as in a program that has run
+        // for a while: the C library reads the zone at its first use only.
+        const time_t before = ::time(nullptr);
+        struct tm used
+        {
+        };
+        QVERIFY(::localtime_r(&before, &used));
+        QVERIFY(QDateTime::currentDateTime().isValid());
+
+        WallClockTimer timer;
+        QSignalSpy changed(&timer, &WallClockTimer::timeZoneChanged);
+        // As timedatectl does: a new link renamed over the old one.
+        QVERIFY(makeLink(zoneFile, QStringLiteral("/etc/localtime.new")));
+        QVERIFY(::rename("/etc/localtime.new", "/etc/localtime") == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 1, 5000);
+
+        // The C library first, before Qt's local time would refresh it.
+        const time_t now = ::time(nullptr);
+        struct tm local
+        {
+        };
+        QVERIFY(::localtime_r(&now, &local));
+        const int expected = QTimeZone(next).offsetFromUtc(QDateTime::fromSecsSinceEpoch(now, QTimeZone::utc()));
+        QCOMPARE(int(local.tm_gmtoff), expected);
+        QCOMPARE(QTimeZone::systemTimeZoneId(), next);
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(now).offsetFromUtc(), expected);
+    }
 
 private slots:
     void arming_data()
@@ -258,6 +310,49 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 1, 5000);
         }
         QCOMPARE(due.count(), 0);
+    }
+
+    // The real /etc, as a tool that changes the system's zone leaves it: the
+    // timer reports it, and the C library's and Qt's local time follow. It
+    // runs in a child with a private copy of /etc mounted over /etc, so the
+    // machine's own zone never changes.
+    void systemZoneFollowsEtc()
+    {
+        if (!reportsTimeZones)
+            QSKIP("this timer does not report time zones");
+        const QString copyInChild = qEnvironmentVariable("NOTAVO_WALLCLOCK_PRIVATE_ETC");
+        if (!copyInChild.isEmpty()) {
+            changeZoneInPrivateEtc(copyInChild);
+            return;
+        }
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (::geteuid() != 0 || unshare.isEmpty())
+            QSKIP("mounting a private /etc needs root and unshare");
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString copy = dir.filePath(QStringLiteral("etc"));
+        if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral("/etc"), copy}) != 0)
+            QSKIP("could not copy /etc");
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NOTAVO_WALLCLOCK_PRIVATE_ETC"), copy);
+        env.remove(QStringLiteral("TZ"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(unshare, {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                              QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("mount --bind \"$1\" /etc && exec \"$2\" systemZoneFollowsEtc"),
+                              QStringLiteral("sh"), copy, QCoreApplication::applicationFilePath()});
+        const bool finished = child.waitForFinished(30000);
+        if (!finished) {
+            child.kill();
+            child.waitForFinished();
+        }
+        const QByteArray output = child.readAll();
+        QVERIFY2(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(!output.contains("SKIP"), output.constData());
     }
 };
 
