@@ -59,7 +59,8 @@ bool zoneFilesChanged(int fd)
             return changed;
         for (ssize_t at = 0; at < got;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            if (event->len > 0 && namesTheZone(event->name))
+            // Events lost to a full queue may have been the zone's.
+            if ((event->mask & IN_Q_OVERFLOW) || (event->len > 0 && namesTheZone(event->name)))
                 changed = true;
             at += ssize_t(sizeof(inotify_event) + event->len);
         }
@@ -111,7 +112,8 @@ WallClockTimer::WallClockTimer(const QString &zoneFolder, QObject *parent)
                 // The clock was set. An expiry that came with the change is
                 // dropped by that same read, so aim at the moment again: if
                 // the clock was set past it, it expires at once.
-                if (!arm(d->timerFd, d->moment))
+                d->armed = arm(d->timerFd, d->moment);
+                if (!d->armed)
                     qWarning("notavo: the wall-clock timer could not be armed again (%s)", std::strerror(errno));
                 emit clockChanged();
             }
