@@ -5,6 +5,7 @@
 #include "settings/MessageList.h"
 #include "settings/SettingsStore.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -14,12 +15,17 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
 namespace {
 
 const QString InputTitle = QStringLiteral("Ruvelin's Notavo");
+
+// Longer than a file another program wrote takes to count as whole (two
+// seconds when its last line is not complete yet).
+constexpr int SettledWaitMs = 2500;
 
 // Editing an item to nothing keeps its text: an empty message cannot be added
 // either, and an accidental clear should not lose the message.
@@ -117,8 +123,13 @@ void frmEditMessages::placeOnScreen()
 
 void frmEditMessages::Form_Load()
 {
-    // The list as it is on disk now: the user may have changed the file by hand.
-    SettingsStore::refresh();
+    // The list as it is on disk now: the user may have changed the file by
+    // hand, a moment ago. A file that was only just written counts as still
+    // being written for a little while; the editor waits for it rather than
+    // open on the list it replaced, which OK would then offer to store again.
+    const QDeadlineTimer deadline(SettledWaitMs);
+    while (!SettingsStore::refresh() && !deadline.hasExpired())
+        QThread::msleep(50);
     // A count that is not a number, or a negative one, is an empty list; the
     // note shows at most MaxMessages, so no more are read.
     showList(MessageList::load());
