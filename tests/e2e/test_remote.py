@@ -3,16 +3,12 @@ another program writing its settings file. Each test runs its own session bus
 (dbus-daemon) and hands it to the note through DBUS_SESSION_BUS_ADDRESS."""
 
 import os
-import subprocess
 import tempfile
 import time
 
 import harness as h
 import checks
-
-SERVICE = "io.notavo.Notavo"
-PATH = "/io/notavo/Notavo"
-IFACE = "io.notavo.Notavo"
+from remote import SERVICE, PATH, BusHelpers, NoteLooks, ini_text, stored_list, text_file
 
 # Messages that a careless writer or reader would change: non-ASCII text,
 # commas (a list to the INI reader), leading and trailing blanks, quotes,
@@ -21,101 +17,7 @@ AWKWARD = ["  two leading spaces", "milk, bread, eggs", "caf\u00e9 \u2615 \u2014
            "\"quoted\" and \\backslash\\", "; not a comment", "a=b", "trailing blank "]
 
 
-# The count line, and the message area short of its last column and row, where
-# the arrow button and the Edit button overlap it (their look follows the
-# focus and the pointer, not the message).
-AREAS = {
-    "labMessageCount": h.CONTROLS["labMessageCount"],
-    "labMessage": (h.MESSAGE_AREA[0], h.MESSAGE_AREA[1], h.MESSAGE_AREA[2] - 1, h.MESSAGE_AREA[3] - 1),
-}
-
-
-def ini_value(text):
-    """text as the settings file holds it: quoted where the INI reader would
-    otherwise take it apart (a comma makes a list, a semicolon a comment)."""
-    if any(c in text for c in ',;"\\=') or text != text.strip():
-        return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
-    return text
-
-
-def stored_list(messages, index=1):
-    values = {"Count": str(len(messages))}
-    values.update({str(i + 1): ini_value(text) for i, text in enumerate(messages)})
-    return {"State": {"MessageIndex": str(index)}, "Messages": values}
-
-
-class BusHelpers:
-    """Talking to the note on the test's own bus."""
-
-    def gdbus(self, profile, bus, *args, check=True):
-        env = profile.env(self.desktop, DBUS_SESSION_BUS_ADDRESS=bus.address)
-        done = subprocess.run(["gdbus"] + list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=20)
-        out, err = done.stdout.decode(), done.stderr.decode()
-        if check and done.returncode != 0:
-            raise AssertionError("gdbus %s failed: %s" % (" ".join(args), err))
-        return done.returncode, out.strip(), err.strip()
-
-    def call(self, profile, bus, method, *args, check=True):
-        return self.gdbus(profile, bus, "call", "--session", "--dest", SERVICE, "--object-path", PATH, "--method",
-                          "%s.%s" % (IFACE, method), *args, check=check)
-
-    def start_on_bus(self, profile, bus):
-        """Starts the note on the bus and waits until it answers there."""
-        note = self.start_note(profile, DBUS_SESSION_BUS_ADDRESS=bus.address)
-        note.window()
-
-        def owned():
-            if not note.running():
-                raise AssertionError("notavo ended:\n" + note.output())
-            _, out, _ = self.gdbus(profile, bus, "call", "--session", "--dest", "org.freedesktop.DBus",
-                                   "--object-path", "/org/freedesktop/DBus", "--method",
-                                   "org.freedesktop.DBus.NameHasOwner", SERVICE)
-            return out == "(true,)"
-        h.poll(owned, 10, message="the note on the session bus")
-        return note
-
-
-class RemoteTest(BusHelpers, h.E2ETestCase):
-
-    def looks(self, note):
-        """The count line and the message area of the note as on screen."""
-        shot, geometry = note.shot()
-        return {name: shot.crop(*checks.screen_rect(geometry, area)).data for name, area in AREAS.items()}
-
-    def reference(self, settings):
-        """How a note started on these settings shows its count line and
-        message, once its credit picture has gone; that note is ended again."""
-        profile = self.profile()
-        profile.write_settings(settings)
-        note = self.start_note(profile)
-        window = note.window()
-        checks.wait_credit_gone(self, note)
-        look = self.looks(note)
-        note.stop()
-        h.poll(lambda: not self.desktop.search("--all", "--onlyvisible", "--name", "^Notavo$")
-               or not self.desktop.is_viewable(window), 5, message="the reference note going")
-        return look
-
-    def wait_look(self, note, wanted, parts, timeout, what):
-        def shows():
-            now = self.looks(note)
-            shows.last = {}
-            for part in parts:
-                width = AREAS[part][2]
-                wrong = [(i // 3 % width, i // 3 // width) for i in range(0, len(now[part]), 3)
-                         if now[part][i:i + 3] != wanted[part][i:i + 3]]
-                if wrong:
-                    shows.last[part] = "%d pixels differ, first at %r" % (len(wrong), wrong[:5])
-            return not shows.last
-        shows.last = None
-        h.poll(shows, timeout, interval=0.05, message=what)
-
-    def text_file(self, profile, name, lines):
-        path = os.path.join(profile.root, name)
-        with open(path, "wb") as f:
-            f.write("".join(line + "\n" for line in lines).encode("utf-8"))
-        return path
+class RemoteTest(BusHelpers, NoteLooks, h.E2ETestCase):
 
     # --- the command line ----------------------------------------------------
 
@@ -146,7 +48,7 @@ class RemoteTest(BusHelpers, h.E2ETestCase):
                 profile.write_settings(stored_list(["old one", "old two"]))
                 bus = self.session_bus(profile)
                 note = self.start_on_bus(profile, bus) if running else None
-                source = self.text_file(profile, "in.txt", AWKWARD)
+                source = text_file(profile, "in.txt", AWKWARD)
 
                 # Without --yes the terminal is asked; "n" keeps the list.
                 refused = self.command(profile, "--import", source, bus=bus, stdin=b"n\n")
@@ -166,7 +68,7 @@ class RemoteTest(BusHelpers, h.E2ETestCase):
                     self.assertEqual(b.read(), a.read())
 
                 # --yes answers for the terminal; the exported file comes back whole.
-                self.assertEqual(self.command(profile, "--import", self.text_file(profile, "short.txt", ["x"]),
+                self.assertEqual(self.command(profile, "--import", text_file(profile, "short.txt", ["x"]),
                                               "--yes", bus=bus).returncode, 0)
                 self.assertEqual(self.command(profile, "--import", out, "--yes", bus=bus).returncode, 0)
                 self.assertEqual(self.command(profile, "--list", bus=bus).stdout, "".join(m + "\n" for m in AWKWARD))
@@ -388,8 +290,7 @@ class RemoteTest(BusHelpers, h.E2ETestCase):
                 h.poll(lambda: profile.value("State", "Window") == "0", 5, message="the note storing its state")
                 self.assertNotEqual(self.looks(note)["labMessageCount"], wanted["labMessageCount"])
 
-                text = "".join("[%s]\n%s\n" % (section, "".join("%s=%s\n" % kv for kv in values.items()))
-                               for section, values in new_list.items())
+                text = ini_text(new_list)
                 written = time.monotonic()
                 writer(profile.settings_path, text)
                 self.wait_look(note, wanted, ("labMessageCount",), 1.0 - (time.monotonic() - written),
