@@ -167,7 +167,10 @@ class RemoteTest(BusHelpers, NoteLooks, h.E2ETestCase):
 
         done = self.command(profile, "--add", "one more", bus=bus)
         self.assertEqual((done.returncode, done.stderr), (1, full_line))
-        self.assertEqual(profile.snapshot(), before)
+        # The writers' lock file, made for the look at the list, holds nothing.
+        after = profile.snapshot()
+        self.assertEqual(after.pop("Notavo/Notavo.conf.writer", (b"",))[0], b"")
+        self.assertEqual(after, before)
 
         self.start_on_bus(profile, bus)
         status, _, err = self.call(profile, bus, "AddMessage", "one more", check=False)

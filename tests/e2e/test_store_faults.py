@@ -102,8 +102,9 @@ class StoreFaultsTest(h.E2ETestCase):
         editor = self.open_editor(note)
         self.add_message(note, editor, "vier")
         self.expect_save_refused(note, editor, profile, before)
+        # No temporary file is left behind; the two locks stay.
         self.assertEqual(sorted(os.listdir(os.path.dirname(profile.settings_path))),
-                         ["Notavo.conf", "Notavo.conf.instance"])
+                         ["Notavo.conf", "Notavo.conf.instance", "Notavo.conf.writer"])
 
         os.remove(filler)
         self.expect_saved(note, editor, profile, dict(OLD, Count="4", **{"4": "vier"}))
