@@ -3,6 +3,7 @@ another program writing its settings file. Each test runs its own session bus
 (dbus-daemon) and hands it to the note through DBUS_SESSION_BUS_ADDRESS."""
 
 import os
+import shutil
 import tempfile
 import time
 
@@ -95,6 +96,72 @@ class RemoteTest(BusHelpers, NoteLooks, h.E2ETestCase):
                 self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
                 self.assertTrue(done.stderr.startswith("notavo: "), done.stderr)
                 self.assertEqual(self.command(profile, "--list").stdout, "kept\n")
+
+    def test_each_writer_keeps_to_the_length_of_one_message(self):
+        limit = "A message holds at most 2000 characters."
+        kept = ["kept one", "kept two"]
+        # name: (text, whether it is a message). Tabs and quotes grow as the
+        # file escapes them; a character beyond the BMP takes two UTF-16 units.
+        texts = {
+            "2000 characters": ("x" * 2000, True),
+            "2001 characters": ("x" * 2001, False),
+            "2000 tabs and quotes": ('\t"' * 1000, True),
+            "2001 tabs and quotes": ('\t"' * 1000 + '"', False),
+            "2000 characters beyond the BMP": ("\U0001F4DD" * 2000, True),
+            "2001 characters beyond the BMP": ("\U0001F4DD" * 2001, False),
+        }
+        with_note = self.profile()
+        with_note.write_settings(stored_list(kept))
+        bus = self.session_bus(with_note)
+        self.start_on_bus(with_note, bus)
+        alone = self.profile()
+        alone.write_settings(stored_list(kept))
+        empty = self.session_bus(alone)
+
+        def add_message(text):
+            number, error = self.add_on_bus(with_note, bus, text)
+            if error:
+                self.assertIn("io.notavo.Notavo.Error.InvalidMessage", error)
+            return number is not None, error or ""
+
+        def command(profile, bus, *args):
+            def run(text):
+                done = self.command(profile, *[text if a is None else a for a in args], bus=bus)
+                if done.returncode:
+                    self.assertEqual(done.returncode, 1)
+                    self.assertTrue(done.stderr.startswith("notavo: ") and done.stderr.count("\n") == 1, done.stderr)
+                return done.returncode == 0, done.stderr
+            return run
+
+        def import_between(text):
+            source = text_file(alone, "import.txt", ["first line", text, "last line"])
+            succeeded, said = command(alone, empty, "--import", source, "--yes")(text)
+            self.assertTrue(succeeded or "Nothing was imported" in said, said)
+            return succeeded, said
+
+        # name: (the profile, its bus, the writer, the list after it wrote text)
+        writers = {
+            "AddMessage": (with_note, bus, add_message, lambda before, text: before + [text]),
+            "--add through the note": (with_note, bus, command(with_note, bus, "--add", None),
+                                       lambda before, text: before + [text]),
+            "--add": (alone, empty, command(alone, empty, "--add", None), lambda before, text: before + [text]),
+            "--import": (alone, empty, import_between, lambda before, text: ["first line", text, "last line"]),
+        }
+        for writer, (profile, on, write, after) in writers.items():
+            for name, (text, fits) in texts.items():
+                with self.subTest(writer=writer, text=name):
+                    before = self.command(profile, "--list", bus=on).stdout.split("\n")[:-1]
+                    in_file = dict(profile.settings().items("Messages"))
+                    succeeded, said = write(text)
+                    listed = self.command(profile, "--list", bus=on).stdout.split("\n")[:-1]
+                    if fits:
+                        self.assertTrue(succeeded, said)
+                        self.assertEqual(listed, after(before, text))
+                    else:
+                        self.assertFalse(succeeded, "a message of %s was taken" % name)
+                        self.assertIn(limit, said)
+                        self.assertEqual(listed, before)
+                        self.assertEqual(dict(profile.settings().items("Messages")), in_file)
 
     def test_toggle_twice_hides_and_shows_the_note(self):
         profile = self.profile()
@@ -300,6 +367,51 @@ class RemoteTest(BusHelpers, NoteLooks, h.E2ETestCase):
                                "the note showing the new count line within a second")
                 checks.wait_credit_gone(self, note)
                 self.wait_look(note, wanted, ("labMessage",), 2, "the note showing message 2")
+                note.stop()
+
+    def test_the_note_follows_its_file_wherever_its_folder_goes(self):
+        new_list = stored_list(["nieuw een", "nieuw twee", "nieuw drie"], index=3)
+
+        def folder_deleted_and_made_again(profile):
+            folder = os.path.dirname(profile.settings_path)
+            shutil.rmtree(folder)
+            # A sync tool that puts the folder back a moment later.
+            time.sleep(0.5)
+            profile.write_settings(new_list)
+
+        def written_through_a_link(profile):
+            # The file is a link into a synced folder, where a sync tool
+            # deletes the old file and, a moment later, renames in a new one.
+            synced = os.path.join(profile.root, "synced")
+            os.remove(os.path.join(synced, "Notavo.conf"))
+            time.sleep(0.5)
+            fd, temporary = tempfile.mkstemp(dir=synced)
+            with os.fdopen(fd, "w", encoding="utf-8") as f:
+                f.write(ini_text(new_list))
+            os.rename(temporary, os.path.join(synced, "Notavo.conf"))
+
+        wanted = self.reference(new_list)
+        for change in (folder_deleted_and_made_again, written_through_a_link):
+            with self.subTest(change.__name__):
+                profile = self.profile()
+                profile.write_settings(stored_list(["oud"]))
+                if change is written_through_a_link:
+                    synced = os.path.join(profile.root, "synced")
+                    os.makedirs(synced)
+                    os.rename(profile.settings_path, os.path.join(synced, "Notavo.conf"))
+                    os.symlink(os.path.join(synced, "Notavo.conf"), profile.settings_path)
+                note = self.start_note(profile)
+                note.window()
+                checks.wait_credit_gone(self, note)
+                h.poll(lambda: profile.value("State", "Window") == "0", 5, message="the note storing its state")
+                self.assertNotEqual(self.looks(note), wanted)
+
+                change(profile)
+                # The new file is taken once it has settled, half a second after its write.
+                self.wait_look(note, wanted, ("labMessageCount", "labMessage"), 2.5,
+                               "the note showing the new list within a second or two")
+                if change is written_through_a_link:
+                    self.assertTrue(os.path.islink(profile.settings_path), "the note's writes replaced the link")
                 note.stop()
 
 
