@@ -1105,15 +1105,15 @@ class E2ETestCase(unittest.TestCase):
         bus.proc.log = os.path.join(profile.root, "dbus-daemon.log")
         return bus
 
-    def command(self, profile, *args, bus=None, stdin=b"", timeout=20):
+    def command(self, profile, *args, bus=None, stdin=b"", timeout=20, wrapper=()):
         """Runs `notavo args` to its end in the profile (on the bus, if one is
         given) and returns the finished process: returncode, stdout and stderr
-        as text."""
+        as text. wrapper: a command line that runs it (setpriv, say)."""
         program = os.path.join(PROGRAM_DIR, "notavo")
         if not os.access(program, os.X_OK):
             raise unittest.SkipTest("no notavo program in %s: build the notavo target first" % PROGRAM_DIR)
         env = profile.env(self.desktop, DBUS_SESSION_BUS_ADDRESS=bus.address if bus else None)
-        done = subprocess.run([program] + list(args), env=env, cwd=PROGRAM_DIR, input=stdin,
+        done = subprocess.run(list(wrapper) + [program] + list(args), env=env, cwd=PROGRAM_DIR, input=stdin,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
         done.stdout, done.stderr = done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
         return done
