@@ -1076,6 +1076,29 @@ class E2ETestCase(unittest.TestCase):
         self.assertEqual(note.settled_geometry(), place, "the note came back at another place")
         poll(lambda: profile.value("State", "Window") == "0", 5, message='"Window" 0 in the store')
 
+    def expect_second_copy_refused(self, second):
+        """A second copy of the note (a Note) shows only its box ("Application
+        is already running"); Return closes it and the copy ends with status 0."""
+        def box():
+            if not second.running():
+                raise AssertionError("the second copy ended (status %s) without showing a box:\n%s"
+                                     % (second.proc.returncode, second.output()))
+            return second.windows()
+        windows = poll(box, 15, message="a box of the second copy")
+        # Give a note window, were one wrongly coming, the time to show too.
+        time.sleep(0.3)
+        windows = second.windows()
+        self.assertEqual(len(windows), 1, "the second copy shows more than its box: %r" % windows)
+        shown = self.desktop.geometry(windows[0])
+        self.assertNotEqual((shown.w, shown.h), (WINDOW_W, WINDOW_H), "the second copy shows a note")
+
+        # Answer the box as a user would: it has the focus, Return presses OK.
+        self.desktop.xdotool("windowactivate", windows[0])
+        poll(lambda: self.desktop.xdotool("getactivewindow", check=False).strip() == str(windows[0]), 5,
+               message="the box taking the focus")
+        self.desktop.key("Return")
+        self.assertEqual(second.wait_exit(10), 0, "the second copy's exit status")
+
     def profile(self):
         p = Profile()
         self._profiles.append(p)
@@ -1088,15 +1111,16 @@ class E2ETestCase(unittest.TestCase):
         bus.proc.log = os.path.join(profile.root, "dbus-daemon.log")
         return bus
 
-    def command(self, profile, *args, bus=None, stdin=b"", timeout=20, **extra_env):
+    def command(self, profile, *args, bus=None, stdin=b"", timeout=20, wrapper=(), **extra_env):
         """Runs `notavo args` to its end in the profile (on the bus, if one is
         given; with extra_env added to its environment) and returns the
-        finished process: returncode, stdout and stderr as text."""
+        finished process: returncode, stdout and stderr as text. wrapper: a
+        command line that runs it (setpriv, say)."""
         program = os.path.join(PROGRAM_DIR, "notavo")
         if not os.access(program, os.X_OK):
             raise unittest.SkipTest("no notavo program in %s: build the notavo target first" % PROGRAM_DIR)
         env = profile.env(self.desktop, DBUS_SESSION_BUS_ADDRESS=bus.address if bus else None, **extra_env)
-        done = subprocess.run([program] + list(args), env=env, cwd=PROGRAM_DIR, input=stdin,
+        done = subprocess.run(list(wrapper) + [program] + list(args), env=env, cwd=PROGRAM_DIR, input=stdin,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
         done.stdout, done.stderr = done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
         return done

@@ -57,6 +57,50 @@ class EditorTest(h.E2ETestCase):
         h.poll(lambda: not self.desktop.is_viewable(window), 5, message="%s closing" % what)
         self.assertTrue(note.running(), "notavo ended")
 
+    def type_into_input_box(self, note, editor, text):
+        box = self.add(note, editor)
+        self.desktop.type(text)
+        self.desktop.key("Return")
+        self.wait_closed(note, box, "the input box")
+
+    def stored(self, profile):
+        """The list in the settings file."""
+        parser = profile.settings()
+        count = int(parser.get("Messages", "Count"))
+        return [parser.get("Messages", str(k)) for k in range(1, count + 1)]
+
+    def question(self, note, editor):
+        """Presses OK and returns the question that comes instead of the
+        editor closing, once it has the focus."""
+        self.click_in(editor, OK)
+        box = note.window_titled(INPUT_TITLE, exclude=(editor,))
+        self.desktop.activate(box)
+        return box
+
+    def buttons(self, window):
+        """How many buttons lie side by side in the bottom part of a box: the
+        most outlines (runs of 40 pixels or more that differ from the box's
+        background) that one row of pixels crosses there."""
+        g = self.desktop.geometry(window)
+
+        def counted():
+            shot = self.desktop.screenshot()
+            background = shot.pixel(g.x + 4, g.bottom - 4)
+            most = 0
+            for y in range(g.bottom - 60, g.bottom):
+                runs, run = 0, 0
+                for x in range(g.x, g.right + 1):
+                    if x < g.right and h.difference(shot.pixel(x, y), background) > 30:
+                        run += 1
+                        continue
+                    runs, run = runs + (run >= 40), 0
+                most = max(most, runs)
+            counted.last = most
+            return most
+        counted.last = None
+        # Polled until the box is drawn.
+        return h.poll(counted, 5, interval=0.1, message="buttons drawn in the box")
+
     def count_line(self, note):
         shot, geometry = note.shot()
         return shot.crop(*checks.screen_rect(geometry, h.CONTROLS["labMessageCount"]))
@@ -160,6 +204,58 @@ class EditorTest(h.E2ETestCase):
             return checks.ink_box(*note.shot(), INK_AREA, picture) is None
         h.poll(blank, 5, message="the message area emptied")
         self.assertEqual(profile.value("State", "MessageIndex"), "0")
+
+    def test_ok_asks_when_another_program_changed_the_list_and_each_answer_does_what_it_says(self):
+        mine, theirs = ["een", "twee", "mijn"], ["een", "twee", "hun"]
+
+        def keep_my_list(note, editor, profile, box):
+            self.desktop.key("Return")  # the first answer has the focus
+            self.wait_closed(note, editor, "the editor")
+            self.assertEqual(self.stored(profile), mine)
+
+        def take_theirs(note, editor, profile, box):
+            self.desktop.key("Tab", "space")
+            self.wait_closed(note, box, "the question")
+            self.assertTrue(self.desktop.is_viewable(editor), "the editor closed")
+            self.assertEqual(self.stored(profile), theirs)
+            # The editor holds their list now: what is added goes after theirs,
+            # and OK stores it without asking again.
+            self.type_into_input_box(note, editor, "nog een")
+            self.click_in(editor, OK)
+            self.wait_closed(note, editor, "the editor")
+            self.assertEqual(self.stored(profile), theirs + ["nog een"])
+
+        def go_back(note, editor, profile, box):
+            before = profile.snapshot()
+            self.desktop.key("Escape")
+            self.wait_closed(note, box, "the question")
+            self.assertTrue(self.desktop.is_viewable(editor), "the editor closed")
+            self.assertEqual(profile.snapshot(), before, "going back changed the settings")
+            # Still their list on disk: OK asks again.
+            self.question(note, editor)
+            self.desktop.key("Return")
+            self.wait_closed(note, editor, "the editor")
+            self.assertEqual(self.stored(profile), mine)
+
+        for answer in (keep_my_list, take_theirs, go_back):
+            with self.subTest(answer.__name__):
+                profile = self.profile()
+                profile.write_settings({"Messages": {"Count": "2", "1": "een", "2": "twee"}})
+                note, _, _ = self.start(profile)
+                editor = self.open_editor(note)
+                self.type_into_input_box(note, editor, "mijn")
+                # A writer that is not the editor, while the editor is open.
+                added = self.command(profile, "--add", "hun", bus=self.session_bus(self.profile()))
+                self.assertEqual((added.returncode, added.stderr), (0, ""))
+                self.assertEqual(self.stored(profile), theirs)
+
+                box = self.question(note, editor)
+                self.assertEqual(self.buttons(box), 3, "the question's answers")
+                self.assertTrue(self.desktop.is_viewable(editor), "the editor closed without asking")
+                self.assertEqual(self.stored(profile), theirs, "OK wrote before the answer")
+                answer(note, editor, profile, box)
+                self.assertTrue(note.running(), "notavo ended")
+                note.stop()
 
 
 if __name__ == "__main__":

@@ -40,6 +40,10 @@ CASES = {
                           "100", {("Messages", "1000"): "Bericht nummer 1000"}),
     "megabyte_message": (ini({"Messages": {"Count": "1", "1": BIG_MESSAGE}, "State": {"MessageIndex": "1"}}), False,
                          "1", {("Messages", "1"): BIG_MESSAGE}),
+    # QSettings writes DEL and the C1 controls as they are.
+    "raw_bytes_qsettings_writes": (ini({"Messages": {"Count": "2", "1": "een\x7ftwee", "2": "x\x85\x9f\x7f"},
+                                        "State": {"MessageIndex": "1"}}), False, "1",
+                                   {("Messages", "1"): "een\x7ftwee", ("Messages", "2"): "x\x85\x9f\x7f"}),
     # Qt finds this error only when it parses the section's keys.
     "bad_section_line": (b"[Mes\\0sag[Mes]\nCount=-5\nae[St\nt7]69\n", True, "1", {}),
     # Decoded by Qt as a list of four billion entries.
@@ -86,6 +90,17 @@ class HostileSettingsTest(h.E2ETestCase):
                 self.assertTrue(note.running(), "the note ended")
                 note.stop()
         sys.stderr.write("start to window: %s\n" % ", ".join("%s %.2f s" % kv for kv in timings.items()))
+
+    def test_raw_bytes_qsettings_writes_are_listed_as_text(self):
+        messages = ["een\x7ftwee", "\x7f", "next line\x85", "\x9f"]
+        profile = self.profile()
+        os.makedirs(os.path.dirname(profile.settings_path))
+        with open(profile.settings_path, "wb") as f:
+            f.write(ini({"Messages": dict(Count=str(len(messages)), **{str(k + 1): m for k, m in enumerate(messages)})}))
+        listed = self.command(profile, "--list", bus=self.session_bus(profile))
+        self.assertEqual((listed.returncode, listed.stderr), (0, ""))
+        self.assertEqual(listed.stdout.split("\n"), messages + [""])
+        self.assertEqual(glob.glob(profile.settings_path + ".corrupt-*"), [])
 
 
 if __name__ == "__main__":

@@ -3,17 +3,14 @@ another program writing its settings file. Each test runs its own session bus
 (dbus-daemon) and hands it to the note through DBUS_SESSION_BUS_ADDRESS."""
 
 import os
-import subprocess
+import shutil
 import tempfile
 import time
 
 import harness as h
 import checks
 import statusnotifier
-
-SERVICE = "io.notavo.Notavo"
-PATH = "/io/notavo/Notavo"
-IFACE = "io.notavo.Notavo"
+from remote import SERVICE, PATH, BusHelpers, NoteLooks, ini_text, stored_list, text_file
 
 # Messages that a careless writer or reader would change: non-ASCII text,
 # commas (a list to the INI reader), leading and trailing blanks, quotes,
@@ -22,101 +19,7 @@ AWKWARD = ["  two leading spaces", "milk, bread, eggs", "caf\u00e9 \u2615 \u2014
            "\"quoted\" and \\backslash\\", "; not a comment", "a=b", "trailing blank "]
 
 
-# The count line, and the message area short of its last column and row, where
-# the arrow button and the Edit button overlap it (their look follows the
-# focus and the pointer, not the message).
-AREAS = {
-    "labMessageCount": h.CONTROLS["labMessageCount"],
-    "labMessage": (h.MESSAGE_AREA[0], h.MESSAGE_AREA[1], h.MESSAGE_AREA[2] - 1, h.MESSAGE_AREA[3] - 1),
-}
-
-
-def ini_value(text):
-    """text as the settings file holds it: quoted where the INI reader would
-    otherwise take it apart (a comma makes a list, a semicolon a comment)."""
-    if any(c in text for c in ',;"\\=') or text != text.strip():
-        return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
-    return text
-
-
-def stored_list(messages, index=1):
-    values = {"Count": str(len(messages))}
-    values.update({str(i + 1): ini_value(text) for i, text in enumerate(messages)})
-    return {"State": {"MessageIndex": str(index)}, "Messages": values}
-
-
-class BusHelpers:
-    """Talking to the note on the test's own bus."""
-
-    def gdbus(self, profile, bus, *args, check=True):
-        env = profile.env(self.desktop, DBUS_SESSION_BUS_ADDRESS=bus.address)
-        done = subprocess.run(["gdbus"] + list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=20)
-        out, err = done.stdout.decode(), done.stderr.decode()
-        if check and done.returncode != 0:
-            raise AssertionError("gdbus %s failed: %s" % (" ".join(args), err))
-        return done.returncode, out.strip(), err.strip()
-
-    def call(self, profile, bus, method, *args, check=True):
-        return self.gdbus(profile, bus, "call", "--session", "--dest", SERVICE, "--object-path", PATH, "--method",
-                          "%s.%s" % (IFACE, method), *args, check=check)
-
-    def start_on_bus(self, profile, bus):
-        """Starts the note on the bus and waits until it answers there."""
-        note = self.start_note(profile, DBUS_SESSION_BUS_ADDRESS=bus.address)
-        note.window()
-
-        def owned():
-            if not note.running():
-                raise AssertionError("notavo ended:\n" + note.output())
-            _, out, _ = self.gdbus(profile, bus, "call", "--session", "--dest", "org.freedesktop.DBus",
-                                   "--object-path", "/org/freedesktop/DBus", "--method",
-                                   "org.freedesktop.DBus.NameHasOwner", SERVICE)
-            return out == "(true,)"
-        h.poll(owned, 10, message="the note on the session bus")
-        return note
-
-
-class RemoteTest(BusHelpers, h.E2ETestCase):
-
-    def looks(self, note):
-        """The count line and the message area of the note as on screen."""
-        shot, geometry = note.shot()
-        return {name: shot.crop(*checks.screen_rect(geometry, area)).data for name, area in AREAS.items()}
-
-    def reference(self, settings):
-        """How a note started on these settings shows its count line and
-        message, once its credit picture has gone; that note is ended again."""
-        profile = self.profile()
-        profile.write_settings(settings)
-        note = self.start_note(profile)
-        window = note.window()
-        checks.wait_credit_gone(self, note)
-        look = self.looks(note)
-        note.stop()
-        h.poll(lambda: not self.desktop.search("--all", "--onlyvisible", "--name", "^Notavo$")
-               or not self.desktop.is_viewable(window), 5, message="the reference note going")
-        return look
-
-    def wait_look(self, note, wanted, parts, timeout, what):
-        def shows():
-            now = self.looks(note)
-            shows.last = {}
-            for part in parts:
-                width = AREAS[part][2]
-                wrong = [(i // 3 % width, i // 3 // width) for i in range(0, len(now[part]), 3)
-                         if now[part][i:i + 3] != wanted[part][i:i + 3]]
-                if wrong:
-                    shows.last[part] = "%d pixels differ, first at %r" % (len(wrong), wrong[:5])
-            return not shows.last
-        shows.last = None
-        h.poll(shows, timeout, interval=0.05, message=what)
-
-    def text_file(self, profile, name, lines):
-        path = os.path.join(profile.root, name)
-        with open(path, "wb") as f:
-            f.write("".join(line + "\n" for line in lines).encode("utf-8"))
-        return path
+class RemoteTest(BusHelpers, NoteLooks, h.E2ETestCase):
 
     # --- the command line ----------------------------------------------------
 
@@ -147,7 +50,7 @@ class RemoteTest(BusHelpers, h.E2ETestCase):
                 profile.write_settings(stored_list(["old one", "old two"]))
                 bus = self.session_bus(profile)
                 note = self.start_on_bus(profile, bus) if running else None
-                source = self.text_file(profile, "in.txt", AWKWARD)
+                source = text_file(profile, "in.txt", AWKWARD)
 
                 # Without --yes the terminal is asked; "n" keeps the list.
                 refused = self.command(profile, "--import", source, bus=bus, stdin=b"n\n")
@@ -167,7 +70,7 @@ class RemoteTest(BusHelpers, h.E2ETestCase):
                     self.assertEqual(b.read(), a.read())
 
                 # --yes answers for the terminal; the exported file comes back whole.
-                self.assertEqual(self.command(profile, "--import", self.text_file(profile, "short.txt", ["x"]),
+                self.assertEqual(self.command(profile, "--import", text_file(profile, "short.txt", ["x"]),
                                               "--yes", bus=bus).returncode, 0)
                 self.assertEqual(self.command(profile, "--import", out, "--yes", bus=bus).returncode, 0)
                 self.assertEqual(self.command(profile, "--list", bus=bus).stdout, "".join(m + "\n" for m in AWKWARD))
@@ -194,6 +97,72 @@ class RemoteTest(BusHelpers, h.E2ETestCase):
                 self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
                 self.assertTrue(done.stderr.startswith("notavo: "), done.stderr)
                 self.assertEqual(self.command(profile, "--list").stdout, "kept\n")
+
+    def test_each_writer_keeps_to_the_length_of_one_message(self):
+        limit = "A message holds at most 2000 characters."
+        kept = ["kept one", "kept two"]
+        # name: (text, whether it is a message). Tabs and quotes grow as the
+        # file escapes them; a character beyond the BMP takes two UTF-16 units.
+        texts = {
+            "2000 characters": ("x" * 2000, True),
+            "2001 characters": ("x" * 2001, False),
+            "2000 tabs and quotes": ('\t"' * 1000, True),
+            "2001 tabs and quotes": ('\t"' * 1000 + '"', False),
+            "2000 characters beyond the BMP": ("\U0001F4DD" * 2000, True),
+            "2001 characters beyond the BMP": ("\U0001F4DD" * 2001, False),
+        }
+        with_note = self.profile()
+        with_note.write_settings(stored_list(kept))
+        bus = self.session_bus(with_note)
+        self.start_on_bus(with_note, bus)
+        alone = self.profile()
+        alone.write_settings(stored_list(kept))
+        empty = self.session_bus(alone)
+
+        def add_message(text):
+            number, error = self.add_on_bus(with_note, bus, text)
+            if error:
+                self.assertIn("io.notavo.Notavo.Error.InvalidMessage", error)
+            return number is not None, error or ""
+
+        def command(profile, bus, *args):
+            def run(text):
+                done = self.command(profile, *[text if a is None else a for a in args], bus=bus)
+                if done.returncode:
+                    self.assertEqual(done.returncode, 1)
+                    self.assertTrue(done.stderr.startswith("notavo: ") and done.stderr.count("\n") == 1, done.stderr)
+                return done.returncode == 0, done.stderr
+            return run
+
+        def import_between(text):
+            source = text_file(alone, "import.txt", ["first line", text, "last line"])
+            succeeded, said = command(alone, empty, "--import", source, "--yes")(text)
+            self.assertTrue(succeeded or "Nothing was imported" in said, said)
+            return succeeded, said
+
+        # name: (the profile, its bus, the writer, the list after it wrote text)
+        writers = {
+            "AddMessage": (with_note, bus, add_message, lambda before, text: before + [text]),
+            "--add through the note": (with_note, bus, command(with_note, bus, "--add", None),
+                                       lambda before, text: before + [text]),
+            "--add": (alone, empty, command(alone, empty, "--add", None), lambda before, text: before + [text]),
+            "--import": (alone, empty, import_between, lambda before, text: ["first line", text, "last line"]),
+        }
+        for writer, (profile, on, write, after) in writers.items():
+            for name, (text, fits) in texts.items():
+                with self.subTest(writer=writer, text=name):
+                    before = self.command(profile, "--list", bus=on).stdout.split("\n")[:-1]
+                    in_file = dict(profile.settings().items("Messages"))
+                    succeeded, said = write(text)
+                    listed = self.command(profile, "--list", bus=on).stdout.split("\n")[:-1]
+                    if fits:
+                        self.assertTrue(succeeded, said)
+                        self.assertEqual(listed, after(before, text))
+                    else:
+                        self.assertFalse(succeeded, "a message of %s was taken" % name)
+                        self.assertIn(limit, said)
+                        self.assertEqual(listed, before)
+                        self.assertEqual(dict(profile.settings().items("Messages")), in_file)
 
     def test_toggle_twice_hides_and_shows_the_note(self):
         profile = self.profile()
@@ -266,7 +235,10 @@ class RemoteTest(BusHelpers, h.E2ETestCase):
 
         done = self.command(profile, "--add", "one more", bus=bus)
         self.assertEqual((done.returncode, done.stderr), (1, full_line))
-        self.assertEqual(profile.snapshot(), before)
+        # The writers' lock file, made for the look at the list, holds nothing.
+        after = profile.snapshot()
+        self.assertEqual(after.pop("Notavo/Notavo.conf.writer", (b"",))[0], b"")
+        self.assertEqual(after, before)
 
         self.start_on_bus(profile, bus)
         status, _, err = self.call(profile, bus, "AddMessage", "one more", check=False)
@@ -389,14 +361,58 @@ class RemoteTest(BusHelpers, h.E2ETestCase):
                 h.poll(lambda: profile.value("State", "Window") == "0", 5, message="the note storing its state")
                 self.assertNotEqual(self.looks(note)["labMessageCount"], wanted["labMessageCount"])
 
-                text = "".join("[%s]\n%s\n" % (section, "".join("%s=%s\n" % kv for kv in values.items()))
-                               for section, values in new_list.items())
+                text = ini_text(new_list)
                 written = time.monotonic()
                 writer(profile.settings_path, text)
                 self.wait_look(note, wanted, ("labMessageCount",), 1.0 - (time.monotonic() - written),
                                "the note showing the new count line within a second")
                 checks.wait_credit_gone(self, note)
                 self.wait_look(note, wanted, ("labMessage",), 2, "the note showing message 2")
+                note.stop()
+
+    def test_the_note_follows_its_file_wherever_its_folder_goes(self):
+        new_list = stored_list(["nieuw een", "nieuw twee", "nieuw drie"], index=3)
+
+        def folder_deleted_and_made_again(profile):
+            folder = os.path.dirname(profile.settings_path)
+            shutil.rmtree(folder)
+            # A sync tool that puts the folder back a moment later.
+            time.sleep(0.5)
+            profile.write_settings(new_list)
+
+        def written_through_a_link(profile):
+            # The file is a link into a synced folder, where a sync tool
+            # deletes the old file and, a moment later, renames in a new one.
+            synced = os.path.join(profile.root, "synced")
+            os.remove(os.path.join(synced, "Notavo.conf"))
+            time.sleep(0.5)
+            fd, temporary = tempfile.mkstemp(dir=synced)
+            with os.fdopen(fd, "w", encoding="utf-8") as f:
+                f.write(ini_text(new_list))
+            os.rename(temporary, os.path.join(synced, "Notavo.conf"))
+
+        wanted = self.reference(new_list)
+        for change in (folder_deleted_and_made_again, written_through_a_link):
+            with self.subTest(change.__name__):
+                profile = self.profile()
+                profile.write_settings(stored_list(["oud"]))
+                if change is written_through_a_link:
+                    synced = os.path.join(profile.root, "synced")
+                    os.makedirs(synced)
+                    os.rename(profile.settings_path, os.path.join(synced, "Notavo.conf"))
+                    os.symlink(os.path.join(synced, "Notavo.conf"), profile.settings_path)
+                note = self.start_note(profile)
+                note.window()
+                checks.wait_credit_gone(self, note)
+                h.poll(lambda: profile.value("State", "Window") == "0", 5, message="the note storing its state")
+                self.assertNotEqual(self.looks(note), wanted)
+
+                change(profile)
+                # The new file is taken once it has settled, half a second after its write.
+                self.wait_look(note, wanted, ("labMessageCount", "labMessage"), 2.5,
+                               "the note showing the new list within a second or two")
+                if change is written_through_a_link:
+                    self.assertTrue(os.path.islink(profile.settings_path), "the note's writes replaced the link")
                 note.stop()
 
 

@@ -35,29 +35,6 @@ def chown(path, user):
 
 class SingleInstanceTest(h.E2ETestCase):
 
-    def expect_refused(self, second):
-        """The second copy shows only its box; Return closes it and the copy
-        ends with status 0."""
-        def box():
-            if not second.running():
-                raise AssertionError("the second copy ended (status %s) without showing a box:\n%s"
-                                     % (second.proc.returncode, second.output()))
-            return second.windows()
-        windows = h.poll(box, 15, message="a box of the second copy")
-        # Give a note window, were one wrongly coming, the time to show too.
-        time.sleep(0.3)
-        windows = second.windows()
-        self.assertEqual(len(windows), 1, "the second copy shows more than its box: %r" % windows)
-        shown = self.desktop.geometry(windows[0])
-        self.assertNotEqual((shown.w, shown.h), (h.WINDOW_W, h.WINDOW_H), "the second copy shows a note")
-
-        # Answer the box as a user would: it has the focus, Return presses OK.
-        self.desktop.xdotool("windowactivate", windows[0])
-        h.poll(lambda: self.desktop.xdotool("getactivewindow", check=False).strip() == str(windows[0]), 5,
-               message="the box taking the focus")
-        self.desktop.key("Return")
-        self.assertEqual(second.wait_exit(10), 0, "the second copy's exit status")
-
     def test_second_copy_shows_a_box_exits_and_writes_nothing(self):
         profile = self.profile()
         first = self.start_note(profile)
@@ -68,7 +45,7 @@ class SingleInstanceTest(h.E2ETestCase):
         self.assertIn("Notavo/Notavo.conf", before)
 
         second = self.start_note(profile)
-        self.expect_refused(second)
+        self.expect_second_copy_refused(second)
 
         self.assertEqual(profile.snapshot(), before, "the second copy changed the settings or the autostart entry")
         self.assertTrue(first.running(), "the first copy ended")
@@ -95,7 +72,7 @@ class SingleInstanceTest(h.E2ETestCase):
         first = self.start_note(profile)
         window = first.window()
         second = self.start_note(other_session)
-        self.expect_refused(second)
+        self.expect_second_copy_refused(second)
         self.assertTrue(first.running(), "the first copy ended")
         self.assertTrue(self.desktop.is_viewable(window), "the first copy's window is gone")
 

@@ -2,8 +2,10 @@
 full disk, a failing disk, no /proc, a hand edit while the note runs, and a
 FIFO, a folder or a device link where the file or its lock belongs."""
 
+import glob
 import os
 import shutil
+import stat
 import subprocess
 import tempfile
 import time
@@ -24,6 +26,17 @@ START_BOUND = 10.0
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def store_state(path):
+    """What the thing at path is and holds, without opening a FIFO or a device."""
+    st = os.lstat(path)
+    content = None
+    if stat.S_ISLNK(st.st_mode):
+        content = os.readlink(path)
+    elif stat.S_ISREG(st.st_mode):
+        content = read(path)
+    return stat.S_IFMT(st.st_mode), stat.S_IMODE(st.st_mode), st.st_ino, st.st_mtime_ns, content
 
 
 class StoreFaultsTest(h.E2ETestCase):
@@ -102,6 +115,7 @@ class StoreFaultsTest(h.E2ETestCase):
         editor = self.open_editor(note)
         self.add_message(note, editor, "vier")
         self.expect_save_refused(note, editor, profile, before)
+        # No temporary file is left behind; the two locks stay.
         self.assertEqual(sorted(os.listdir(os.path.dirname(profile.settings_path))),
                          ["Notavo.conf", "Notavo.conf.instance", "Notavo.conf.writer"])
 
@@ -191,6 +205,75 @@ class StoreFaultsTest(h.E2ETestCase):
                     self.assertTrue(note.running(), "the note ended")
                     self.assertTrue(os.path.lexists(os.path.join(folder, name)), "the special file was removed")
                     note.stop()
+
+    def test_commands_refuse_a_store_they_cannot_read_and_leave_it_where_it_is(self):
+        def write(content):
+            def make(path):
+                with open(path, "wb") as f:
+                    f.write(content)
+            return make
+
+        # name: (how the store is made, a command line that runs notavo)
+        kinds = {
+            "FIFO": (os.mkfifo, ()),
+            "folder": (os.mkdir, ()),
+            "link to /dev/zero": (lambda path: os.symlink("/dev/zero", path), ()),
+            # Root reads any file: the command runs without that right.
+            "unreadable": (lambda path: (write(b"[Messages]\nCount=1\n1=een\n")(path), os.chmod(path, 0)),
+                           ("setpriv", "--bounding-set=-dac_override,-dac_read_search")),
+            "a stray control byte": (write(b"[Messages]\nCount=1\n1=e\x01en\n"), ()),
+        }
+        for kind, (make, wrapper) in kinds.items():
+            profile = self.profile()
+            bus = self.session_bus(profile)
+            folder = os.path.dirname(profile.settings_path)
+            os.makedirs(folder)
+            make(profile.settings_path)
+            before = store_state(profile.settings_path)
+            for args in (["--list"], ["--export", os.path.join(profile.root, "out.txt")]):
+                with self.subTest(kind=kind, command=args[0]):
+                    done = self.command(profile, *args, bus=bus, wrapper=wrapper)
+                    self.assertEqual((done.returncode, done.stdout), (1, ""), done.stderr)
+                    self.assertTrue(done.stderr.startswith("notavo: ") and done.stderr.count("\n") == 1, done.stderr)
+                    self.assertIn(profile.settings_path, done.stderr)
+                    self.assertFalse(os.path.lexists(os.path.join(profile.root, "out.txt")), "an export was written")
+                    self.assertEqual(sorted(os.listdir(folder)), ["Notavo.conf"], "a file was made or moved")
+                    self.assertEqual(store_state(profile.settings_path), before, "the store changed")
+
+    def test_files_the_store_writes_keep_the_settings_files_mode(self):
+        umask = os.umask(0o022)
+        self.addCleanup(os.umask, umask)
+
+        def mode(path):
+            return stat.S_IMODE(os.stat(path).st_mode)
+
+        # The list may be private: a new settings file is the user's alone.
+        profile = self.profile()
+        bus = self.session_bus(profile)
+        self.assertEqual(self.command(profile, "--add", "een", bus=bus).returncode, 0)
+        self.assertEqual(mode(profile.settings_path), 0o600, "the file --add made")
+        profile = self.profile()
+        note = self.start_note(profile)
+        note.window()
+        h.poll(lambda: profile.value("State", "Window") == "0", 5, message="the note storing its state")
+        self.assertEqual(mode(profile.settings_path), 0o600, "the file the note made")
+        note.stop()
+
+        # The copy of the list an import replaces is as private as the list.
+        for kept in (0o600, 0o640):
+            with self.subTest(mode=oct(kept)):
+                profile = self.profile()
+                profile.write_settings({"Messages": OLD})
+                os.chmod(profile.settings_path, kept)
+                source = os.path.join(profile.root, "in.txt")
+                with open(source, "w") as f:
+                    f.write("nieuw\n")
+                done = self.command(profile, "--import", source, "--yes", bus=bus)
+                self.assertEqual((done.returncode, done.stderr), (0, ""))
+                self.assertEqual(self.command(profile, "--list", bus=bus).stdout, "nieuw\n")
+                self.assertEqual(mode(profile.settings_path), kept, "the settings file")
+                self.assertEqual(mode(profile.settings_path + ".bak"), kept, "Notavo.conf.bak")
+                self.assertEqual(glob.glob(profile.settings_path + ".corrupt-*"), [])
 
 
 if __name__ == "__main__":
