@@ -8,7 +8,8 @@ import os
 import subprocess
 
 import harness as h
-from test_remote import AWKWARD, BusHelpers, ini_value, stored_list
+from remote import BusHelpers, ini_value, stored_list
+from test_remote import AWKWARD
 
 # A time zone one hour east of UTC, without the time zone files: the lists
 # show their local time.

@@ -153,7 +153,7 @@ class ManyWritersTest(BusHelpers, NoteLooks, h.E2ETestCase):
         # to, two sessions with a runtime folder and a session bus each.
         profile = self.profile()
         other = self.profile()
-        other.home, other.config = profile.home, profile.config
+        other.home, other.config, other.state = profile.home, profile.config, profile.state
         folder = os.path.dirname(profile.settings_path)
         os.makedirs(folder)
         os.chmod(folder, 0o775)
