@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include <utime.h>
+
 namespace {
 
 QString g_folder;
@@ -122,7 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(file.write(bytes) == bytes.size());
     }
 
+    // Written long ago: the store need not wait for the writer to finish.
+    const utimbuf old{1000000000, 1000000000};
+    FUZZ_CHECK(::utime(QFile::encodeName(path).constData(), &old) == 0);
+
+    // Read as the note reads it at start, the one reader that may set a file aside.
     SettingsStore::useFile(path);
+    SettingsStore::allowSettingAside();
     readLikeTheNote();
 
     const QStringList aside = setAside(name);
