@@ -86,7 +86,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     // windows whole (ignoring the shape) or keep the first frame outside it
     // show what is behind the note there. The shape still cuts the input,
     // and is all a window manager without a compositor uses.
-    setAttribute(Qt::WA_TranslucentBackground);
+    WindowHints::clearOutsideShape(this);
 
     const qreal dpr = devicePixelRatioF();
     m_notePicture = Assets::pixmap(NotePicture, dpr);

@@ -25,4 +25,10 @@ void skipTaskListsBeforeMapping(QWidget *window);
 // where it cannot be asked.
 std::optional<QPoint> placeOnScreen(QWidget *window);
 
+// Per OS: gives a window cut to a shape an alpha channel, for compositors that
+// draw the window whole, ignoring the shape (X11); nothing where the shape is
+// all the window system draws. Call it before the window is first shown; the
+// window's painting must leave what lies outside its shape clear.
+void clearOutsideShape(QWidget *window);
+
 } // namespace WindowHints

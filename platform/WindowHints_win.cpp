@@ -9,3 +9,7 @@ std::optional<QPoint> WindowHints::placeOnScreen(QWidget *)
 {
     return std::nullopt;
 }
+
+// Windows draws a window cut by its region only inside it; an alpha channel
+// would make it a layered window, which takes its input differently.
+void WindowHints::clearOutsideShape(QWidget *) {}

@@ -79,3 +79,8 @@ std::optional<QPoint> WindowHints::placeOnScreen(QWidget *window)
     std::free(place);
     return result;
 }
+
+void WindowHints::clearOutsideShape(QWidget *window)
+{
+    window->setAttribute(Qt::WA_TranslucentBackground);
+}
