@@ -236,6 +236,7 @@ private:
     QPoint m_dragStart;
     bool m_dragArrived = false;
     QElapsedTimer m_dragMovesSent;
+    QPoint m_dragPlace;            // where the note last put its window, frame included
     bool m_sinkFocusShown = false; // Picture1 holds the focus, reached by the keyboard
     bool m_keyboardMenuPending = false;
     std::function<double()> m_clock;
