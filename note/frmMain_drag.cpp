@@ -21,7 +21,8 @@ void frmMain::ApplyWindowShape()
     if (!WindowShape || WindowShape->revision() == m_appliedShapeRevision)
         return;
     m_appliedShapeRevision = WindowShape->revision();
-    const QRegion region = WindowShape->CreatePolygonRegion(clsVorm::FillAlternate);
+    const QPoint origin = QPoint(WindowShape->frameX(), WindowShape->frameY()) - pictureOrigin() + sizedPictureOrigin();
+    const QRegion region = WindowShape->CreatePolygonRegion(clsVorm::FillAlternate, scale(), origin);
     if (region.isEmpty())
         clearMask();
     else
