@@ -102,6 +102,10 @@ public:
     // not among the steps.
     int noteSize() const;
     bool setNoteSize(int percent);
+    // A rectangle given on the natural note picture, in the window at the
+    // note's size; a window point as a point of the natural note picture.
+    QRect onWindow(const QRect &onNaturalPicture) const;
+    QPointF toNaturalPicture(QPointF windowPoint) const;
 
     // The note picture's top rows, white above the sheet, lie above the
     // window: the window begins where the sheet begins, so window managers
@@ -170,7 +174,6 @@ private:
     qreal scale() const;
     QPoint sizedPictureOrigin() const;
     QRect sized(const QRect &natural) const;
-    QPointF toNaturalPicture(QPointF windowPoint) const;
     QPixmap sizedPicture(const QString &name) const;
     void rememberNaturalLayout();
     // At start: the stored size.

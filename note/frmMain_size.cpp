@@ -45,6 +45,11 @@ QRect frmMain::sized(const QRect &natural) const
     return QRect(left, top, right - left, bottom - top).translated(sizedPictureOrigin());
 }
 
+QRect frmMain::onWindow(const QRect &onNaturalPicture) const
+{
+    return sized(onNaturalPicture.translated(pictureOrigin()));
+}
+
 QPixmap frmMain::sizedPicture(const QString &name) const
 {
     return Assets::scaledPixmap(name, scale(), devicePixelRatioF());

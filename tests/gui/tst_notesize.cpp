@@ -11,6 +11,7 @@
 #include "settings/SettingsStore.h"
 #include "shapes/ShapeFile.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QPolygon>
@@ -151,7 +152,8 @@ private slots:
                     !inside.contains(logical - QPoint(margin, margin)))
                     continue;
                 const QRgb a = big.pixel(x, y), b = expected.pixel(x, y);
-                const int d = qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+                const int d =
+                    qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
                 total += d;
                 ++count;
                 if (d > 64)
@@ -201,6 +203,33 @@ private slots:
         QCOMPARE(changedOutside, 0);
     }
 
+    void screenReadersFindTheButtonsAtTheirScaledPlaces_data() { addSizeRows(); }
+
+    void screenReadersFindTheButtonsAtTheirScaledPlaces()
+    {
+        QFETCH(int, percent);
+        frmMain note;
+        showAt(note, percent);
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&note);
+        QVERIFY(window);
+        QMap<QString, QAccessibleInterface *> buttons;
+        for (int i = 0; i < window->childCount(); ++i)
+            if (QAccessibleInterface *child = window->child(i); child && child->role() == QAccessible::Button)
+                buttons.insert(child->text(QAccessible::Name), child);
+        const char *const names[] = {"Minimise", "Help", "Close", "Move"};
+        for (int i = 0; i < int(std::size(Spots)); ++i) {
+            QAccessibleInterface *button = buttons.value(QLatin1String(names[i]));
+            QVERIFY2(button, names[i]);
+            const QRect lit =
+                sizedRect(QRect(Spots[i].place, Assets::pixmap(QLatin1String(Spots[i].picture)).size()), percent);
+            const QRect highlight(note.mapToGlobal(lit.topLeft()), lit.size());
+            const QRect onScreen = button->rect();
+            QVERIFY2(highlight.adjusted(-1, -1, 1, 1).contains(onScreen), names[i]);
+            QVERIFY2(onScreen.contains(highlight.center()), names[i]);
+            QCOMPARE(window->childAt(onScreen.center().x(), onScreen.center().y()), button);
+        }
+    }
+
     void dragStopsAtTheScaledLimits_data() { addSizeRows(); }
 
     void dragStopsAtTheScaledLimits()
@@ -235,7 +264,7 @@ private slots:
             int key;
             int size;
         } presses[] = {{Qt::Key_Plus, 125}, {Qt::Key_Equal, 150}, {Qt::Key_Minus, 125}, {Qt::Key_0, 100},
-                       {Qt::Key_Minus, 75}, {Qt::Key_Minus, 75}, {Qt::Key_Plus, 100}};
+                       {Qt::Key_Minus, 75}, {Qt::Key_Minus, 75},  {Qt::Key_Plus, 100}};
         for (const auto &p : presses) {
             QTest::keyClick(sink, Qt::Key(p.key), Qt::ControlModifier);
             QCOMPARE(note.noteSize(), p.size);
