@@ -3,6 +3,7 @@
 import os
 
 import harness as h
+from test_remote import BusHelpers
 
 START = (h.SCREEN_W - h.WINDOW_W, h.TOP_LIMIT)
 # The middle of the message area: plain paper, no painted button.
@@ -13,7 +14,7 @@ def sized(value, percent):
     return int(value * percent / 100 + 0.5)
 
 
-class SizeTest(h.E2ETestCase):
+class OutlineCheck:
 
     def assertShowsOutlineAt(self, note, percent):
         """The screen shows the note's paper inside its outline at that size
@@ -35,6 +36,9 @@ class SizeTest(h.E2ETestCase):
                                  "at %d,%d of the %d %% note: %s" % (wx, wy, percent, pixel))
                 checked += 1
         self.assertGreater(checked, 500)
+
+
+class SizeTest(OutlineCheck, h.E2ETestCase):
 
     def test_ctrl_wheel_grows_the_note_and_keeps_its_top_right_corner(self):
         profile = self.profile()
@@ -75,6 +79,37 @@ class SizeTest(h.E2ETestCase):
             if os.environ.get("NOTAVO_SIZE_SHOTS"):
                 self.desktop.save_screenshot("note-%d" % percent, os.environ["NOTAVO_SIZE_SHOTS"])
             note.stop()
+
+
+class RunningNoteSizeTest(OutlineCheck, BusHelpers, h.E2ETestCase):
+
+    def expect_size(self, note, percent):
+        w, hgt = sized(h.WINDOW_W, percent), sized(h.NOTE_H, percent) - sized(h.PICTURE_TOP, percent)
+        expected = (h.SCREEN_W - w, 0, w, hgt)
+        self.assertEqual(tuple(note.wait_geometry(expected)), expected, "the note is not at %d %%" % percent)
+
+    def test_a_running_note_changes_at_once_and_keeps_the_size(self):
+        profile = self.profile()
+        bus = self.session_bus(profile)
+        note = self.start_on_bus(profile, bus)
+        self.assertEqual(note.wait_geometry(START)[:2], START)
+
+        done = self.command(profile, "--size", "200", bus=bus)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        self.expect_size(note, 200)
+        h.poll(lambda: profile.value("State", "Size") == "200", 5, message='"Size" 200 in the store')
+
+        status, _, err = self.call(profile, bus, "SetSize", "33", check=False)
+        self.assertNotEqual(status, 0)
+        self.assertIn("InvalidArgs", err)
+        self.call(profile, bus, "SetSize", "150")
+        self.expect_size(note, 150)
+        h.poll(lambda: profile.value("State", "Size") == "150", 5, message='"Size" 150 in the store')
+
+        note.stop()
+        again = self.start_on_bus(profile, bus)
+        self.expect_size(again, 150)
+        self.assertShowsOutlineAt(again, 150)
 
 
 if __name__ == "__main__":
