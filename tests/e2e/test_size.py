@@ -46,9 +46,15 @@ class SizeTest(OutlineCheck, h.E2ETestCase):
         note.window()
         start = note.wait_geometry(START)
         self.assertEqual(start[:2], START, "the note did not start at the top-right corner")
+        # Away from the screen's edges first, which would hold the note anyway.
         self.desktop.pointer_to(*note.to_screen(*GRIP))
+        self.desktop.press(1)
+        self.desktop.glide(-300, 200)
+        self.desktop.release(1)
+        start = note.settled_geometry()
+        self.assertEqual(start[:2], (START[0] - 300, START[1] + 200), "the note did not follow the drag")
         self.desktop.xdotool("keydown", "ctrl", "click", "4", "keyup", "ctrl")
-        grown = note.wait_geometry((h.SCREEN_W - sized(h.WINDOW_W, 125), 0, sized(h.WINDOW_W, 125)))
+        grown = note.wait_geometry((start.right - sized(h.WINDOW_W, 125), start.y, sized(h.WINDOW_W, 125)))
         self.assertEqual((grown.right, grown.y, grown.w), (start.right, start.y, sized(h.WINDOW_W, 125)),
                          "Ctrl + wheel did not grow the note at its top-right corner")
         h.poll(lambda: profile.value("State", "Size") == "125", 5, message='"Size" 125 in the store')
