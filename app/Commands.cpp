@@ -7,6 +7,7 @@
 #include "platform/SingleInstance.h"
 #include "settings/EarlierLists.h"
 #include "settings/MessageList.h"
+#include "settings/NoteSize.h"
 #include "settings/SettingsStore.h"
 
 #include <QStringDecoder>
@@ -50,6 +51,8 @@ QString methodFor(Command command)
     case Command::List:
     case Command::Export:
         return QStringLiteral("Messages");
+    case Command::Size:
+        return QStringLiteral("SetSize");
     case Command::Import:
     case Command::Backups:
     case Command::Restore:
@@ -251,6 +254,17 @@ int restore(const std::string &number, bool yes)
     return 0;
 }
 
+// The note takes the size when it next starts.
+int storeSize(const StartOptions::Decision &d)
+{
+    const std::optional<int> percent = NoteSize::parse(valueOf(d));
+    QString why;
+    if (!percent || !NoteSize::store(*percent, &why))
+        return fail(why.isEmpty() ? QStringLiteral("the size could not be stored in %1").arg(SettingsStore::fileName())
+                                  : why);
+    return 0;
+}
+
 // The commands the store can answer without a note.
 int onTheStore(const StartOptions::Decision &d, const QString &text)
 {
@@ -271,6 +285,8 @@ int onTheStore(const StartOptions::Decision &d, const QString &text)
         return 0;
     case Command::Import:
         return importFrom(value, d.yes);
+    case Command::Size:
+        return storeSize(d);
     case Command::Add: {
         // The note shows the new message when it next starts.
         const MessageList::Added added = MessageList::append(text, true);
@@ -321,6 +337,8 @@ Outcome runCommand(const StartOptions::Decision &d, SingleInstance &instance)
     QVariantList arguments;
     if (d.command == Command::Add)
         arguments << text;
+    if (d.command == Command::Size)
+        arguments << NoteSize::parse(valueOf(d)).value_or(NoteSize::Normal);
     const QString method = methodFor(d.command);
     NoteClient::Reply reply = NoteClient::call(method, arguments);
     if (reply.kind == NoteClient::Reply::Done || reply.kind == NoteClient::Reply::Failed)

@@ -8,7 +8,7 @@ class frmMain;
 
 // The running note on the user's session bus (service io.notavo.Notavo,
 // object /io/notavo/Notavo): Show, Hide, Toggle, Next, Previous, AddMessage,
-// Messages and the signal Changed. Nothing listens anywhere else.
+// Messages, SetSize and the signal Changed. Nothing listens anywhere else.
 namespace NoteService {
 
 // Registers the note; the returned object keeps it on the bus. Null when

@@ -43,6 +43,9 @@ class Service : public QObject, protected QDBusContext
                                        "  <method name=\"Messages\">\n"
                                        "    <arg name=\"messages\" type=\"as\" direction=\"out\"/>\n"
                                        "  </method>\n"
+                                       "  <method name=\"SetSize\">\n"
+                                       "    <arg name=\"percent\" type=\"i\" direction=\"in\"/>\n"
+                                       "  </method>\n"
                                        "  <signal name=\"Changed\">\n"
                                        "    <arg name=\"index\" type=\"i\"/>\n"
                                        "    <arg name=\"count\" type=\"i\"/>\n"
@@ -113,6 +116,14 @@ public slots:
     {
         MessageList::rereadStore();
         return MessageList::read();
+    }
+
+    // The whole note at that size, at once; kept for the next start.
+    Q_SCRIPTABLE void SetSize(int percent)
+    {
+        if (!m_note.setNoteSize(percent))
+            sendErrorReply(QDBusError::InvalidArgs,
+                           QStringLiteral("%1 is not a size of the note: 75, 100, 125, 150, 175 or 200").arg(percent));
     }
 
 signals:

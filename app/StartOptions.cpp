@@ -1,6 +1,9 @@
 #include "app/StartOptions.h"
 
+#include "settings/NoteSize.h"
+
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <cstring>
@@ -45,7 +48,7 @@ const CommandOption Commands[] = {
     {"show", Command::Show, false},       {"hide", Command::Hide, false},         {"toggle", Command::Toggle, false},
     {"next", Command::Next, false},       {"previous", Command::Previous, false}, {"add", Command::Add, true},
     {"list", Command::List, false},       {"export", Command::Export, true},      {"import", Command::Import, true},
-    {"backups", Command::Backups, false}, {"restore", Command::Restore, true},
+    {"backups", Command::Backups, false}, {"restore", Command::Restore, true},    {"size", Command::Size, true},
 };
 
 // A list number as --backups shows it: 1 and up, in decimal digits.
@@ -54,6 +57,15 @@ bool isListNumber(const std::string &value)
     if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
         return false;
     return value.find_first_not_of('0') != std::string::npos;
+}
+
+std::string sizeProblem(const std::string &value)
+{
+    std::string steps;
+    const QList<int> &all = NoteSize::steps();
+    for (int i = 0; i < all.size(); ++i)
+        steps += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + std::to_string(all.at(i));
+    return "option '--size' takes " + steps + " (percent), not '" + value + "'";
 }
 
 Decision usage(std::string problem, std::string badOption = {})
@@ -146,6 +158,8 @@ Decision parse(int argc, const char *const *argv)
         return usage("--import - reads the list from standard input and cannot ask: add --yes");
     if (command.command == Command::Restore && !isListNumber(command.value))
         return usage("option '--restore' needs the number of an earlier list, 1 for the newest");
+    if (command.command == Command::Size && !NoteSize::parse(QString::fromStdString(command.value)))
+        return usage(sizeProblem(command.value));
     if (command.command == Command::None)
         return {};
     command.action = Action::Command;
@@ -188,6 +202,9 @@ std::string helpText()
            "  --restore N      Put earlier list N back (1 is the newest), after asking on\n"
            "                   the terminal. The list it replaces becomes an earlier list.\n"
            "  --yes            With --import or --restore: replace without asking.\n"
+           "  --size PERCENT   Make the whole note 75, 100, 125, 150, 175 or 200 percent of\n"
+           "                   its natural size, at once, and keep that size; with no note\n"
+           "                   running, kept for its next start.\n"
            "\n"
            "With no note running, --add, --list and --export work on the settings file\n"
            "itself, and the note shows the result when it next starts; --import, --backups\n"
@@ -198,8 +215,8 @@ std::string helpText()
            "2 for a wrong command line (--restore without a list number, too).\n"
            "\n"
            "The running note answers on the session bus as io.notavo.Notavo, object\n"
-           "/io/notavo/Notavo: methods Show, Hide, Toggle, Next, Previous, AddMessage and\n"
-           "Messages, and the signal Changed.\n"
+           "/io/notavo/Notavo: methods Show, Hide, Toggle, Next, Previous, AddMessage,\n"
+           "Messages and SetSize, and the signal Changed.\n"
            "\n"
            "Qt's own options work too, for example -platform xcb or -display :1.\n"
            "\n"
@@ -219,7 +236,8 @@ std::string usageText(const std::string &problem)
            "\n"
            "Usage: notavo [-h | --help] [-v | --version] [--show | --hide | --toggle | --next | --previous |\n"
            "              --add TEXT | --list | --export FILE | --import FILE [--yes] |\n"
-           "              --backups | --restore N [--yes]]\n";
+           "              --backups | --restore N [--yes] |\n"
+           "              --size PERCENT]\n";
 }
 
 } // namespace StartOptions

@@ -11,7 +11,21 @@ namespace StartOptions {
 enum class Action { Run, Help, Version, Usage, Command };
 
 // What a command asks of the note (or of its store when no note runs).
-enum class Command { None, Show, Hide, Toggle, Next, Previous, Add, List, Export, Import, Backups, Restore };
+enum class Command {
+    None,
+    Show,
+    Hide,
+    Toggle,
+    Next,
+    Previous,
+    Add,
+    List,
+    Export,
+    Import,
+    Backups,
+    Restore,
+    Size, // the note's size in percent
+};
 
 struct Decision
 {
@@ -20,7 +34,8 @@ struct Decision
     std::string problem;   // what is wrong with the command line, for Usage
     Command command = Command::None;
     // The TEXT of --add (bytes as given), the FILE of --export and --import
-    // ("-" for standard output and input), the list number N of --restore.
+    // ("-" for standard output and input), the list number N of --restore,
+    // the PERCENT of --size.
     std::string value;
     bool yes = false; // --import or --restore without asking
 };

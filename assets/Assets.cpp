@@ -122,6 +122,34 @@ QPixmap pixmap(const QString &name, qreal devicePixelRatio)
     return QPixmap::fromImage(readPng(QStringLiteral(":/") + name));
 }
 
+QPixmap scaledPixmap(const QString &name, qreal scale, qreal devicePixelRatio)
+{
+    const qreal wanted = scale * devicePixelRatio;
+    // The smallest stored size at or above what is needed, else the largest.
+    QImage source;
+    int factor = 1;
+    for (int stored : {1, 2, 4}) {
+        if (stored > 1 && factor >= wanted)
+            break;
+        QString path = name;
+        if (stored > 1)
+            path.insert(name.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(stored));
+        const QImage image = readPng(QStringLiteral(":/") + path);
+        if (image.isNull())
+            break;
+        source = image;
+        factor = stored;
+    }
+    if (source.isNull())
+        return {};
+    const QSize size(qRound(source.width() * wanted / factor), qRound(source.height() * wanted / factor));
+    if (source.size() != size)
+        source = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap sized = QPixmap::fromImage(source);
+    sized.setDevicePixelRatio(devicePixelRatio);
+    return sized;
+}
+
 void preload(const QStringList &names)
 {
     QStringList paths;

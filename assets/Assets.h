@@ -13,6 +13,11 @@ namespace Assets {
 
 QPixmap pixmap(const QString &name, qreal devicePixelRatio = 1.0);
 
+// The picture at scale times its size, for a screen of that device pixel
+// ratio: drawn from the stored size at or above what is needed ("@2x",
+// "@4x"), scaled down smoothly, so it stays sharp at every size.
+QPixmap scaledPixmap(const QString &name, qreal scale, qreal devicePixelRatio = 1.0);
+
 // Decodes a PNG held in memory into RGB32 for an opaque picture, ARGB32 for
 // one with alpha; a null image for anything else. Every picture here is read
 // this way. It touches no toolkit state (no image plugins: libpng alone on

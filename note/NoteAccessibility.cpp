@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPolygon>
 #include <QWindow>
+#include <QtMath>
 
 #include <vector>
 
@@ -50,8 +51,8 @@ public:
             corners << QPoint(shape.points()[i].X - shape.frameX(), shape.points()[i].Y - shape.frameY());
         if (corners.isEmpty())
             return QRect();
-        const QRect box = corners.boundingRect();
-        return QRect(m_note->mapToGlobal(frmMain::fromPicture(box.topLeft())), box.size());
+        const QRect box = m_note->onWindow(corners.boundingRect());
+        return QRect(m_note->mapToGlobal(box.topLeft()), box.size());
     }
 
     QAccessible::State state() const override
@@ -120,7 +121,8 @@ public:
         for (int i = 0; i < spotCount(); ++i) {
             QAccessibleInterface *spot = child(QAccessibleWidget::childCount() + i);
             if (spot && spot->rect().contains(x, y)) {
-                const QPoint local = frmMain::toPicture(m_note->mapFromGlobal(QPoint(x, y)));
+                const QPointF onPicture = m_note->toNaturalPicture(m_note->mapFromGlobal(QPoint(x, y)));
+                const QPoint local(qFloor(onPicture.x()), qFloor(onPicture.y()));
                 if (m_note->hotSpots()->shape(i).OpVorm(qint16(local.x()), qint16(local.y())))
                     return spot;
             }

@@ -41,10 +41,17 @@ NoteButton::NoteButton(const QString &caption, QWidget *parent) : QPushButton(ca
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void NoteButton::setScale(qreal scale)
+{
+    m_scale = scale;
+    update();
+}
+
 QRect NoteButton::paintFrame(QPainter &painter) const
 {
-    const QRect outer = rect();
-    painter.fillRect(outer, Face);
+    painter.fillRect(rect(), Face);
+    painter.scale(m_scale, m_scale);
+    const QRect outer(0, 0, qRound(width() / m_scale), qRound(height() / m_scale));
     const bool sunken = isDown() || isChecked();
     if (sunken) {
         bevel(painter, outer, DarkShadow, Highlight);

@@ -13,6 +13,10 @@ class NoteButton : public QPushButton
 public:
     explicit NoteButton(const QString &caption, QWidget *parent = nullptr);
 
+    // The note's size: border, focus frame and caption are drawn at the
+    // natural size and scaled by this much, so they grow together.
+    void setScale(qreal scale);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -22,4 +26,7 @@ protected:
     // border, nudged by a pixel while the button is down.
     QRect paintFrame(QPainter &painter) const;
     QColor captionColour() const;
+
+private:
+    qreal m_scale = 1.0;
 };

@@ -3,6 +3,7 @@
 #include "settings/MessageList.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
@@ -22,6 +23,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTimer;
+class QWheelEvent;
 class TrayIcon;
 class clsHotSpots;
 class clsVorm;
@@ -38,6 +40,7 @@ class frmHelp;
 //   frmMain_keys.cpp      typed command word
 //   frmMain_edit.cpp      opening the message editor
 //   frmMain_remote.cpp    the note's commands and reads for callers outside the window
+//   frmMain_size.cpp      the note's size
 // Its controls carry their names as object names.
 class frmMain : public QWidget
 {
@@ -93,6 +96,17 @@ public:
 
     static constexpr int SplashSeconds = 3;
 
+    // The note's size in percent, one of NoteSize::steps(): the whole note
+    // scales at once, its top-right corner staying where it is, and the
+    // size is kept for the next start. False, and nothing done, for a size
+    // not among the steps.
+    int noteSize() const;
+    bool setNoteSize(int percent);
+    // A rectangle given on the natural note picture, in the window at the
+    // note's size; a window point as a point of the natural note picture.
+    QRect onWindow(const QRect &onNaturalPicture) const;
+    QPointF toNaturalPicture(QPointF windowPoint) const;
+
     // The note picture's top rows, white above the sheet, lie above the
     // window: the window begins where the sheet begins, so window managers
     // that keep windows on the screen leave no gap above it. Places on the
@@ -117,6 +131,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -153,6 +168,22 @@ private:
     // One step of a drag (or none): the note follows the pointer, held inside
     // the primary screen.
     void moveInsidePrimary(bool dragging);
+
+    // frmMain_size.cpp: places on the note are given at its natural size
+    // (100 %); these give them at the note's size.
+    qreal scale() const;
+    QPoint sizedPictureOrigin() const;
+    QRect sized(const QRect &natural) const;
+    QPixmap sizedPicture(const QString &name) const;
+    void rememberNaturalLayout();
+    // At start: the stored size.
+    void loadNoteSize();
+    void applySize();
+    // Ctrl+plus, Ctrl+minus and Ctrl+0: true when the key changed the size
+    // (it then goes no further).
+    bool sizeKey(const QKeyEvent *event);
+    // Ctrl + wheel: true when it was one (the wheel then goes no further).
+    bool sizeWheel(QWheelEvent *event);
 
     // frmMain_hotspots.cpp
     void registerHotSpots();
@@ -236,6 +267,11 @@ private:
     QPoint m_dragStart;
     bool m_dragArrived = false;
     QElapsedTimer m_dragMovesSent;
+    QPoint m_dragPlace; // where the note last put its window, frame included
+    int m_sizePercent = 100;
+    int m_wheelTurned = 0; // of the wheel with Ctrl held, not yet a whole step
+    QHash<QWidget *, QRect> m_naturalGeometry;
+    QHash<QWidget *, int> m_naturalFontPixels;
     bool m_sinkFocusShown = false; // Picture1 holds the focus, reached by the keyboard
     bool m_keyboardMenuPending = false;
     std::function<double()> m_clock;

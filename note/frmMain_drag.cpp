@@ -21,7 +21,8 @@ void frmMain::ApplyWindowShape()
     if (!WindowShape || WindowShape->revision() == m_appliedShapeRevision)
         return;
     m_appliedShapeRevision = WindowShape->revision();
-    const QRegion region = WindowShape->CreatePolygonRegion(clsVorm::FillAlternate);
+    const QPoint origin = QPoint(WindowShape->frameX(), WindowShape->frameY()) - pictureOrigin() + sizedPictureOrigin();
+    const QRegion region = WindowShape->CreatePolygonRegion(clsVorm::FillAlternate, scale(), origin);
     if (region.isEmpty())
         clearMask();
     else
@@ -35,6 +36,7 @@ void frmMain::BeginDrag()
     DragY = cursor.y();
     Dragging = true;
     m_dragStart = WindowHints::placeOnScreen(this).value_or(frameGeometry().topLeft());
+    m_dragPlace = frameGeometry().topLeft();
     m_dragArrived = false;
     m_dragMovesSent.invalidate();
     Timer1->start();
@@ -93,9 +95,15 @@ void frmMain::moveInsidePrimary(bool dragging)
 {
     const QPoint origin = Module3::primaryOrigin();
     const QRect frame = frameGeometry();
+    // A drag goes on from where it put the note, not from where Qt last heard
+    // the window is: the window system reports each place late, more so under
+    // load, and a report from several steps back, or one in the coordinates
+    // of the window manager's frame (0,0), put the note back there plus the
+    // pointer's latest movement: it jumped, as far as the screen's left edge.
+    const QPoint from = dragging ? m_dragPlace : frame.topLeft();
     DragStep::Window window;
-    window.left = (frame.x() - origin.x()) * Module3::TwipsPerPixel;
-    window.top = (frame.y() - origin.y()) * Module3::TwipsPerPixel;
+    window.left = (from.x() - origin.x()) * Module3::TwipsPerPixel;
+    window.top = (from.y() - origin.y()) * Module3::TwipsPerPixel;
     window.width = frame.width() * Module3::TwipsPerPixel;
     window.height = frame.height() * Module3::TwipsPerPixel;
     DragStep::Screen screen;
@@ -107,6 +115,7 @@ void frmMain::moveInsidePrimary(bool dragging)
     DragY = r.reference.y();
     const QPoint place(origin.x() + int(std::nearbyint(r.left / Module3::TwipsPerPixel)),
                        origin.y() + int(std::nearbyint(r.top / Module3::TwipsPerPixel)));
+    m_dragPlace = place;
     if (place != frame.topLeft()) {
         move(place);
         if (dragging && !m_dragMovesSent.isValid())

@@ -118,7 +118,7 @@ void frmMain::paintOnLayer(const QLabel *picture, int x, int y)
     }
     QPainter painter(&m_layer);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawPixmap(x, y, picture->pixmap());
+    painter.drawPixmap(qRound(x * scale()), qRound(y * scale()), picture->pixmap());
     painter.end();
     update();
 }

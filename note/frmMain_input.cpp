@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 // The note's own surface: the right button opens the menu, any other presses
 // the painted button under the pointer, or drags off them.
@@ -18,7 +19,7 @@ void frmMain::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::RightButton)
         openPopupMenu(event->globalPosition().toPoint());
     else
-        Form_MouseDown(event->position() - pictureOrigin());
+        Form_MouseDown(toNaturalPicture(event->position()));
     event->accept();
 }
 
@@ -32,12 +33,17 @@ void frmMain::mouseMoveEvent(QMouseEvent *event)
 {
     // While a drag is on, the note follows the pointer and nothing lights up.
     if (!Dragging)
-        Form_MouseMove(event->position() - pictureOrigin());
+        Form_MouseMove(toNaturalPicture(event->position()));
 }
 
 // Picture1 and picSplash hand their keys to this handler too (eventFilter).
 void frmMain::keyPressEvent(QKeyEvent *event)
 {
+    // The size keys change the note and are no typed keys.
+    if (sizeKey(event)) {
+        event->accept();
+        return;
+    }
     keyDown(event);
     event->accept();
     // The menu key and Shift+F10 are typed keys too, and open the menu.
@@ -58,6 +64,8 @@ void frmMain::contextMenuEvent(QContextMenuEvent *event)
 // keys on to the note.
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Wheel && sizeWheel(static_cast<QWheelEvent *>(event)))
+        return true;
     const bool dragReceiver = watched == labMessageCount || watched == labMessage || watched == picSplash;
     if (dragReceiver && event->type() == QEvent::MouseButtonPress) {
         auto *press = static_cast<QMouseEvent *>(event);

@@ -68,6 +68,14 @@ QLabel *hiddenPicture(QWidget *parent, const QString &name, const QPixmap &pixma
     return label;
 }
 
+QLabel *hiddenPicture(QWidget *parent, const QString &name, const QString &file, int x, int y)
+{
+    QLabel *label = hiddenPicture(parent, name, Assets::pixmap(file, parent->devicePixelRatioF()), x, y);
+    // Drawn again at every size of the note.
+    label->setProperty("pictureFile", file);
+    return label;
+}
+
 } // namespace
 
 QStringList frmMain::pictureFiles()
@@ -140,6 +148,7 @@ void frmMain::createControls()
     picSplash->setGeometry(33, 56, 192, 81);
     picSplash->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picSplash->setPixmap(Assets::pixmap(SplashPicture, dpr));
+    picSplash->setProperty("pictureFile", QString(SplashPicture));
     picSplash->setFocusPolicy(Qt::StrongFocus);
     picSplash->setAccessibleName(QStringLiteral("Credit picture"));
 
@@ -167,10 +176,10 @@ void frmMain::createControls()
     // What a screen reader names while the keys go to the note.
     Picture1->setAccessibleName(QStringLiteral("Note"));
 
-    picMinMover = hiddenPicture(this, QStringLiteral("picMinMover"), Assets::pixmap(MinPicture, dpr), 136, 168);
-    picMaxMover = hiddenPicture(this, QStringLiteral("picMaxMover"), Assets::pixmap(MaxPicture, dpr), 152, 168);
-    picCloseMover = hiddenPicture(this, QStringLiteral("picCloseMover"), Assets::pixmap(ClosePicture, dpr), 176, 168);
-    picMoveMover = hiddenPicture(this, QStringLiteral("picMoveMover"), Assets::pixmap(MovePicture, dpr), 192, 144);
+    picMinMover = hiddenPicture(this, QStringLiteral("picMinMover"), MinPicture, 136, 168);
+    picMaxMover = hiddenPicture(this, QStringLiteral("picMaxMover"), MaxPicture, 152, 168);
+    picCloseMover = hiddenPicture(this, QStringLiteral("picCloseMover"), ClosePicture, 176, 168);
+    picMoveMover = hiddenPicture(this, QStringLiteral("picMoveMover"), MovePicture, 192, 144);
     Image1 = hiddenPicture(this, QStringLiteral("Image1"), Assets::noteIconPixmap(16, dpr), 232, 0);
     picMinMover->setAccessibleName(QStringLiteral("Minimise button, lit"));
     picMaxMover->setAccessibleName(QStringLiteral("Help button, lit"));
@@ -187,6 +196,8 @@ void frmMain::createControls()
     // Placed above on the picture; the window shows the picture from its sheet on.
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         child->move(fromPicture(child->pos()));
+
+    rememberNaturalLayout();
 
     setTabOrder(Picture1, btnMoveUp);
     setTabOrder(btnMoveUp, btnMoveDown);
@@ -245,6 +256,7 @@ void frmMain::Load()
     // The note alone may move a settings file it cannot read out of the way,
     // as it starts, and says so; commands leave the user's file alone.
     SettingsStore::allowSettingAside();
+    loadNoteSize();
     // Placement: the whole window against the primary screen's right edge,
     // the sheet against its top edge.
     const QPoint origin = Module3::primaryOrigin();
@@ -309,7 +321,8 @@ void frmMain::tellAboutTheStore()
 
 QRect frmMain::sinkFocusFrame() const
 {
-    return labMessageCount->geometry().united(labMessage->geometry()).adjusted(-2, -2, 1, 1);
+    const QRect natural = m_naturalGeometry.value(labMessageCount).united(m_naturalGeometry.value(labMessage));
+    return sized(natural.adjusted(-2, -2, 1, 1));
 }
 
 void frmMain::setClock(std::function<double()> clock)
@@ -373,7 +386,7 @@ void frmMain::paintEvent(QPaintEvent *)
     const QRegion outline = mask();
     if (!outline.isEmpty())
         painter.setClipRegion(outline);
-    painter.translate(pictureOrigin());
+    painter.translate(sizedPictureOrigin());
     painter.drawPixmap(0, 0, m_notePicture);
     if (!m_layer.isNull())
         painter.drawImage(0, 0, m_layer);
@@ -381,7 +394,9 @@ void frmMain::paintEvent(QPaintEvent *)
         painter.resetTransform(); // the frame is placed in the window, not on the picture
         // Picture1 lies where the outline cuts the window away: its focus
         // shows as a dotted frame around the count line and the message.
-        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        painter.drawRect(sinkFocusFrame().adjusted(0, 0, -1, -1));
+        const int width = qMax(1, qRound(scale()));
+        painter.setPen(QPen(Qt::black, width, Qt::DotLine));
+        const QRect frame = sinkFocusFrame();
+        painter.drawRect(QRectF(frame).adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0));
     }
 }

@@ -22,6 +22,7 @@ namespace Keys {
 inline const QString State = QStringLiteral("State");
 inline const QString Window = QStringLiteral("Window");             // 0 normal, 1 minimised, 2 maximised
 inline const QString MessageIndex = QStringLiteral("MessageIndex"); // the message on show, from 1
+inline const QString Size = QStringLiteral("Size");                 // the note's size in percent (NoteSize)
 inline const QString Messages = QStringLiteral("Messages");
 inline const QString Count = QStringLiteral("Count"); // "-1", absent or not a number: no list
 // The key of message number, counting from 1.

@@ -4,6 +4,8 @@
 
 #include <QtDebug>
 
+#include <cmath>
+
 namespace {
 
 std::function<QPoint()> &frameProvider()
@@ -60,6 +62,18 @@ QRegion clsVorm::CreatePolygonRegion(int m_FillMode) const
         return QRegion();
     // The same pixels as QRegion(QPolygon), without its cost for tall shapes.
     return PolygonRegion::make(Points.data(), PointCount, m_FillMode == FillWinding);
+}
+
+QRegion clsVorm::CreatePolygonRegion(int m_FillMode, double scale, QPoint origin) const
+{
+    if (PointCount < 3)
+        return QRegion();
+    std::array<ShapePoint, TableSize> sized{};
+    for (int i = 0; i < PointCount; ++i) {
+        sized[i].X = qint32(std::lround((Points[i].X - FrameX) * scale)) + origin.x();
+        sized[i].Y = qint32(std::lround((Points[i].Y - FrameY) * scale)) + origin.y();
+    }
+    return PolygonRegion::make(sized.data(), PointCount, m_FillMode == FillWinding);
 }
 
 bool clsVorm::OpVorm(qint16 x, qint16 y) const

@@ -30,6 +30,9 @@ public:
     // The outline as a region in window coordinates; an empty region for a
     // shape of fewer than three corners.
     QRegion CreatePolygonRegion(int m_FillMode) const;
+    // The same outline at scale times its size: each corner, taken from the
+    // shape's own origin, scaled and rounded, then placed at origin.
+    QRegion CreatePolygonRegion(int m_FillMode, double scale, QPoint origin) const;
 
     // Whether the client point lies in the polygon (even-odd rule along the
     // row, both ends of each span included).

@@ -60,11 +60,13 @@ void saveShape(const QDir &root, const QString &path, const QVector<ShapePoint> 
         report(QStringLiteral("cannot write %1").arg(path));
 }
 
-// The picture and its sharper twin for screens of device pixel ratio 2.
+// The picture and its sharper twins: for screens of device pixel ratio 2,
+// and for a large note on such a screen, which is drawn from @4x scaled down.
 template<typename Draw> void savePair(const QDir &root, const QString &stem, Draw draw)
 {
     savePng(root, stem + QStringLiteral(".png"), draw(1));
     savePng(root, stem + QStringLiteral("@2x.png"), draw(2));
+    savePng(root, stem + QStringLiteral("@4x.png"), draw(4));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 """Dragging the note by its message, and the screen edges that hold it."""
 
+import os
 import time
 
 import harness as h
@@ -57,6 +58,42 @@ class DragTest(h.E2ETestCase):
         note.settled_geometry()
         self.desktop.glide(80, 50)
         self.assertPlace(note, (x - 260, y + 190), "the note moves on after the release")
+
+    def test_under_load_the_note_follows_every_step(self):
+        # Busy processes, more than the machine has cores, slow the window
+        # system's reports of the note's place, which then arrive late.
+        busy = [h.spawn(["python3", "-c", "while 1: pass"], env=h.clean_env())
+                for _ in range(2 * (os.cpu_count() or 2))]
+        try:
+            note, (x, y) = self.grab(COUNT_LINE)
+            grip = self.grip_offset(note)
+            steps = [(-23, 17)] * 12 + [(31, -9)] * 6 + [(-7, 29)] * 6
+            for number, (dx, dy) in enumerate(steps, 1):
+                before = (x, y)
+                x, y = x + dx, y + dy
+                self.desktop.glide(dx, dy, steps=3, pause=0.005)
+                seen = []
+
+                def arrived():
+                    seen.append(note.geometry()[:2])
+                    return seen[-1] == (x, y)
+
+                try:
+                    h.poll(arrived, timeout=10, interval=0.01)
+                except h.Timeout:
+                    self.fail("step %d: the note did not reach %s; seen %s" % (number, (x, y), seen[-5:]))
+                # On its way the note only ever lies between where it was and
+                # where the pointer took it.
+                for px, py in seen:
+                    self.assertTrue(min(before[0], x) <= px <= max(before[0], x)
+                                    and min(before[1], y) <= py <= max(before[1], y),
+                                    "step %d: the note jumped to %s on its way from %s to %s"
+                                    % (number, (px, py), before, (x, y)))
+                self.assertEqual(self.grip_offset(note), grip, "step %d: the note slipped under the pointer" % number)
+            self.desktop.release(1)
+        finally:
+            for proc in busy:
+                h.stop(proc, grace=0.5)
 
     def test_left_edge_holds_the_note_and_it_shifts_under_the_pointer(self):
         note, (x, y) = self.grab()

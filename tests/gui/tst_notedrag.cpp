@@ -80,6 +80,42 @@ private slots:
         QVERIFY(!followsPointer(note));
     }
 
+    // The window system reports a window's place late, more so under load:
+    // a report from steps back, or one in the coordinates of the window
+    // manager's frame, arriving during a drag must not carry the note there.
+    void lateReportOfThePlaceDoesNotMoveADrag_data()
+    {
+        QTest::addColumn<QPoint>("reported");
+        QTest::newRow("frame coordinates") << QPoint(0, 0);
+        QTest::newRow("left edge") << QPoint(0, 200);
+        QTest::newRow("steps back") << QPoint(-40, 25); // relative to the held place
+    }
+
+    void lateReportOfThePlaceDoesNotMoveADrag()
+    {
+        QFETCH(QPoint, reported);
+        frmMain note;
+        QPoint grip;
+        showWithPointerOn(note, QStringLiteral("labMessage"), grip);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::mousePress(note.windowHandle(), Qt::LeftButton, {}, grip);
+        QVERIFY(followsPointer(note));
+        const QPoint held = note.pos();
+        if (QTest::currentDataTag() == QByteArray("steps back"))
+            reported += held;
+        // Held between two steps of the drag while the report arrives.
+        QTimer *step = NoteControls(note).Timer1;
+        step->stop();
+        note.windowHandle()->setPosition(reported);
+        QTRY_COMPARE_WITH_TIMEOUT(note.pos(), reported, 2000);
+        step->start();
+        const QPoint offset(-20, 15);
+        QCursor::setPos(QCursor::pos() + offset);
+        QTRY_COMPARE_WITH_TIMEOUT(note.pos(), held + offset, 2000);
+        QTest::mouseRelease(note.windowHandle(), Qt::LeftButton, {}, grip);
+    }
+
     void rightPressOnALabelOpensTheMenu_data()
     {
         QTest::addColumn<QString>("receiver");

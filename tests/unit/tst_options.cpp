@@ -292,6 +292,18 @@ void tst_Options::commands_data()
     // A number beyond every list is still a number: the lists answer for it.
     QTest::newRow("--restore 007") << QStringList{"--restore", "007"} << A::Command << C::Restore
                                    << QStringLiteral("007") << false << none;
+    QTest::newRow("--size 150") << QStringList{"--size", "150"} << A::Command << C::Size << QStringLiteral("150")
+                                << false << none;
+    QTest::newRow("--size=75") << QStringList{"--size=75"} << A::Command << C::Size << QStringLiteral("75") << false
+                               << none;
+    QTest::newRow("--size 33") << QStringList{"--size", "33"} << A::Usage << C::None << none << false
+                               << QStringLiteral(
+                                      "option '--size' takes 75, 100, 125, 150, 175 or 200 (percent), not '33'");
+    QTest::newRow("--size abc") << QStringList{"--size", "abc"} << A::Usage << C::None << none << false
+                                << QStringLiteral(
+                                       "option '--size' takes 75, 100, 125, 150, 175 or 200 (percent), not 'abc'");
+    QTest::newRow("--size at the end") << QStringList{"--size"} << A::Usage << C::None << none << false
+                                       << QStringLiteral("option '--size' needs a value");
     QTest::newRow("--help wins") << QStringList{"--add", "x", "--help"} << A::Help << C::None << none << false << none;
     QTest::newRow("after --") << QStringList{"--", "--show"} << A::Run << C::None << none << false << none;
 
@@ -354,12 +366,15 @@ void tst_Options::commands()
 // README's section on the command line, and nothing else is named there.
 void tst_Options::helpNamesEveryCommand()
 {
-    const QStringList commands{"--show", "--hide",        "--toggle",      "--next",    "--previous",  "--add TEXT",
-                               "--list", "--export FILE", "--import FILE", "--backups", "--restore N", "--yes"};
+    const QStringList commands{"--show",      "--hide", "--toggle",      "--next",        "--previous",
+                               "--add TEXT",  "--list", "--export FILE", "--import FILE", "--backups",
+                               "--restore N", "--yes",  "--size PERCENT"};
     for (const QString &c : commands) {
         QStringList words = c.split(QLatin1Char(' '));
         if (words.value(1) == QLatin1String("N"))
             words[1] = QStringLiteral("1");
+        if (words.value(1) == QLatin1String("PERCENT"))
+            words[1] = QStringLiteral("150");
         if (c == QLatin1String("--yes"))
             words << QStringLiteral("--import") << QStringLiteral("f");
         QCOMPARE(int(parseList(words).action), int(StartOptions::Action::Command));
