@@ -11,7 +11,23 @@ namespace StartOptions {
 enum class Action { Run, Help, Version, Usage, Command };
 
 // What a command asks of the note (or of its store when no note runs).
-enum class Command { None, Show, Hide, Toggle, Next, Previous, Add, List, Export, Import, Backups, Restore };
+enum class Command {
+    None,
+    Show,
+    Hide,
+    Toggle,
+    Next,
+    Previous,
+    Add,
+    List,
+    Export,
+    Import,
+    Backups,
+    Restore,
+    Remind,
+    Reminders,
+    Rotate
+};
 
 struct Decision
 {
@@ -20,8 +36,11 @@ struct Decision
     std::string problem;   // what is wrong with the command line, for Usage
     Command command = Command::None;
     // The TEXT of --add (bytes as given), the FILE of --export and --import
-    // ("-" for standard output and input), the list number N of --restore.
+    // ("-" for standard output and input), the list number N of --restore
+    // and --remind, the EVERY of --rotate.
     std::string value;
+    // The RULE of --remind and of --add ... --at, checked.
+    std::string rule;
     bool yes = false; // --import or --restore without asking
 };
 

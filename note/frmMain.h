@@ -106,6 +106,8 @@ public:
 signals:
     // After every showing of a message: the list or the message on show may differ.
     void messageShown();
+    // A reminder fell due: the note came forward with message number.
+    void reminderDue(int number);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
