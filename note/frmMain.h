@@ -2,6 +2,7 @@
 
 #include "settings/MessageList.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
@@ -23,6 +24,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class TrayIcon;
+class WallClockTimer;
 class clsHotSpots;
 class clsVorm;
 class frmHelp;
@@ -86,6 +88,18 @@ public:
 
     // Seams for tests: a monotonic clock in seconds, and how the process ends.
     void setClock(std::function<double()> clock);
+    // Seam for tests: the wall clock that reminders are planned on.
+    void setWallClock(std::function<QDateTime()> clock);
+    // Looks at the reminders now: one that fell due comes forward, a waiting
+    // one sounds again when its time has come, and the next wake is planned.
+    // The wall-clock timer calls it; tests call it after moving their clock.
+    void checkReminders();
+    // The message whose reminder fell due and waits, and since when; empty
+    // and invalid when none waits.
+    QString dueMessage() const { return m_dueMessage; }
+    QDateTime dueSince() const { return m_dueSince; }
+    // The moment the note wakes for next; invalid when nothing is planned.
+    QDateTime plannedWake() const { return m_plannedWake; }
     void setExitHandler(std::function<void()> exitHandler);
     // The keys kept for the command word, oldest first: nothing on screen
     // shows them.
@@ -191,6 +205,16 @@ private:
     // frmMain_edit.cpp
     void btnEdit_Click();
 
+    // frmMain_reminders.cpp
+    void createReminderControls();
+    QDateTime wallNow() const;
+    void planReminders();
+    void bringForward(int number, const QDateTime &since);
+    // The user reacted to the reminder on show (a click, an arrow, Edit).
+    void acknowledgeReminder();
+    void snoozeReminder(const QString &rule);
+    void showDueMark();
+
     // Members named as the rest of the program knows them.
     clsHotSpots *hotspots = nullptr;
     std::unique_ptr<clsVorm> WindowShape;
@@ -225,6 +249,11 @@ private:
     QAction *mnuInfo = nullptr;
     QAction *mnuSep = nullptr;
     QAction *mnuQuit = nullptr;
+    QLabel *labDue = nullptr;
+    QAction *mnuSnooze10 = nullptr;
+    QAction *mnuSnooze60 = nullptr;
+    QAction *mnuSnoozeTomorrow = nullptr;
+    QAction *mnuSnoozeSep = nullptr;
 
     // The help window while it is open.
     QPointer<frmHelp> helpWindow;
@@ -241,5 +270,12 @@ private:
     bool m_sinkFocusShown = false; // Picture1 holds the focus, reached by the keyboard
     bool m_keyboardMenuPending = false;
     std::function<double()> m_clock;
+    std::function<QDateTime()> m_wallClock;
+    WallClockTimer *m_reminderTimer = nullptr; // made when there is something to wake for
+    QDateTime m_plannedWake;
+    QString m_dueMessage;
+    QDateTime m_dueSince;
+    int m_alertsLeft = 0;
+    QDateTime m_nextAlert;
     std::function<void()> m_exit;
 };

@@ -28,9 +28,9 @@ std::optional<QDateTime> utcFrom(const QString &text)
 // The section as stored: every value in order, read or not.
 QStringList valuesIn(const SettingsStore::Edit &edit)
 {
-    const int count = qBound(0, StoredNumber::toInt32(edit.value(Keys::Reminders, Keys::Count).value_or(QString()))
-                                    .value_or(0),
-                             10 * MaxKept);
+    const int count =
+        qBound(0, StoredNumber::toInt32(edit.value(Keys::Reminders, Keys::Count).value_or(QString())).value_or(0),
+               10 * MaxKept);
     QStringList values;
     for (int k = 1; k <= count; ++k) {
         if (const std::optional<QString> value = edit.value(Keys::Reminders, Keys::entry(k)))
@@ -44,8 +44,7 @@ void writeValues(SettingsStore::Edit &edit, const QStringList &values)
     const QStringList before = valuesIn(edit);
     if (before == values)
         return;
-    const int stored =
-        StoredNumber::toInt32(edit.value(Keys::Reminders, Keys::Count).value_or(QString())).value_or(0);
+    const int stored = StoredNumber::toInt32(edit.value(Keys::Reminders, Keys::Count).value_or(QString())).value_or(0);
     if (values.isEmpty())
         edit.remove(Keys::Reminders, Keys::Count);
     else
@@ -318,8 +317,7 @@ std::optional<QDateTime> nextDue(const Entry &entry, const QDateTime &now)
 
 Rotation::Interval rotation()
 {
-    const QString text =
-        SettingsStore::Get(MessageList::Keys::Messages, Keys::Rotation, QStringLiteral("off"));
+    const QString text = SettingsStore::Get(MessageList::Keys::Messages, Keys::Rotation, QStringLiteral("off"));
     return Rotation::parse(text).value_or(Rotation::Interval{});
 }
 

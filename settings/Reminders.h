@@ -43,8 +43,8 @@ constexpr int MaxKept = 200;
 struct Entry
 {
     Reminder::Rule rule;
-    QDateTime setAt;                         // UTC
-    std::optional<QDateTime> acknowledged;   // UTC
+    QDateTime setAt;                       // UTC
+    std::optional<QDateTime> acknowledged; // UTC
     QString message;
 
     bool operator==(const Entry &o) const

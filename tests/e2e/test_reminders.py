@@ -4,6 +4,7 @@ rule that is not one is refused with the reason."""
 
 import datetime
 import re
+import time
 
 import harness as h
 from test_remote import BusHelpers, stored_list
@@ -132,6 +133,49 @@ class RemindersTest(BusHelpers, h.E2ETestCase):
         for member in ("SetReminder(in  i number,", "Reminders(out a(iss) reminders)", "SetRotation(in  s every)",
                        "ReminderDue(i number)"):
             self.assertIn(member, xml)
+        self.assertTrue(note.running(), note.output())
+
+
+    # --- the note coming forward ----------------------------------------------
+
+    def test_hidden_note_comes_back_at_its_time(self):
+        profile = self.profile()
+        profile.write_settings(stored_list(["first", "second"]))
+        bus = self.session_bus(profile)
+        note = self.start_note(profile, DBUS_SESSION_BUS_ADDRESS=bus.address, TZ=ZONE)
+        window = note.window()
+        h.poll(lambda: self.call(profile, bus, "Messages", check=False)[0] == 0, 10, message="the note on the bus")
+
+        started = time.monotonic()
+        done = self.run_command(profile, "--add", "Take the cake out", "--at", "in 3s", bus=bus)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        # Another message on show, and the note in the tray.
+        self.assertEqual(self.run_command(profile, "--previous", bus=bus).returncode, 0)
+        self.assertEqual(self.run_command(profile, "--hide", bus=bus).returncode, 0)
+        h.poll(lambda: not self.desktop.is_viewable(window), 5, message="the note hiding")
+        h.poll(lambda: profile.value("State", "MessageIndex") == "2", 5, message="message 2 on show")
+        self.assertLess(time.monotonic() - started, 3, "too slow to see the note come back by itself")
+
+        h.poll(lambda: self.desktop.is_viewable(window), max(0.1, started + 5 - time.monotonic()),
+               message="the note coming back within 2 s of its reminder")
+        h.poll(lambda: profile.value("State", "MessageIndex") == "3", 2, message="the reminder's message on show")
+        listed = self.run_command(profile, "--reminders", bus=bus)
+        self.assertRegex(listed.stdout, r"^3\tin 3s\t\d{4}-\d\d-\d\d \d\d:\d\d due\tTake the cake out\n$")
+        self.assertTrue(note.running(), note.output())
+
+    def test_reminder_missed_while_no_note_ran_shows_at_start(self):
+        profile = self.profile()
+        profile.write_settings(stored_list(["first", "second", "third"]))
+        done = self.run_command(profile, "--remind", "2", "2026-01-01 09:00")
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        self.assertEqual(profile.value("State", "MessageIndex"), "1")
+        note = self.start_note(profile, TZ=ZONE)
+        window = note.window()
+        h.poll(lambda: self.desktop.is_viewable(window), 5, message="the note on screen")
+        h.poll(lambda: profile.value("State", "MessageIndex") == "2", 5, message="the missed reminder's message")
+        # Still waiting for the user: it is not acknowledged by coming forward.
+        listed = self.run_command(profile, "--reminders")
+        self.assertEqual(listed.stdout, "2\t2026-01-01 09:00\t2026-01-01 09:00 due\tsecond\n")
         self.assertTrue(note.running(), note.output())
 
 

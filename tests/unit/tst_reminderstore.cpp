@@ -96,8 +96,8 @@ private slots:
                                          << QStringList{"2:a=daily 09:00"};
         QTest::newRow("its message removed") << abc << 2 << QStringList{"a", "c"} << QStringList{};
         QTest::newRow("its message edited") << abc << 2 << QStringList{"a", "B", "c"} << QStringList{};
-        QTest::newRow("twice in the list") << abc << 1 << QStringList{"a", "b", "a"}
-                                           << QStringList{"1:a=daily 09:00", "3:a=daily 09:00"};
+        QTest::newRow("twice in the list")
+            << abc << 1 << QStringList{"a", "b", "a"} << QStringList{"1:a=daily 09:00", "3:a=daily 09:00"};
     }
 
     void followsItsMessage()
@@ -171,8 +171,8 @@ private slots:
     {
         QCOMPARE(int(MessageList::replace({"a"})), int(MessageList::Problem::None));
         int number = 0;
-        const Reminders::Result r = Reminders::appendWith(QStringLiteral("call\tback"), rule("in 20m"),
-                                                          at("2026-12-13T08:00:00Z"), &number);
+        const Reminders::Result r =
+            Reminders::appendWith(QStringLiteral("call\tback"), rule("in 20m"), at("2026-12-13T08:00:00Z"), &number);
         QCOMPARE(int(r.problem), int(Reminders::Problem::None));
         QCOMPARE(number, 2);
         QCOMPARE(r.next->toUTC(), at("2026-12-13T08:20:00Z"));
