@@ -214,6 +214,9 @@ private:
     void acknowledgeReminder();
     void snoozeReminder(const QString &rule);
     void showDueMark();
+    // Show the next message every so often, unless the user is busy with the note.
+    void rotate(const QDateTime &now);
+    bool rotationPaused() const;
 
     // Members named as the rest of the program knows them.
     clsHotSpots *hotspots = nullptr;
@@ -277,5 +280,7 @@ private:
     QDateTime m_dueSince;
     int m_alertsLeft = 0;
     QDateTime m_nextAlert;
+    qint32 m_rotationSeconds = 0; // 0: off
+    QDateTime m_nextRotation;
     std::function<void()> m_exit;
 };

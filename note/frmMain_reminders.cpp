@@ -2,12 +2,15 @@
 // user reacts, sounds again while nobody does, and sleeps in between.
 #include "note/frmMain.h"
 
+#include "help/frmHelp.h"
 #include "note/PopupMenu.h"
 #include "platform/Sound.h"
 #include "platform/WallClockTimer.h"
 #include "settings/Reminders.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QFont>
 #include <QLabel>
 
@@ -44,8 +47,7 @@ void frmMain::createReminderControls()
     };
     mnuSnooze10 = item("mnuSnooze10", QStringLiteral("Remind me again in 10 minutes"), QStringLiteral("in 10m"));
     mnuSnooze60 = item("mnuSnooze60", QStringLiteral("Remind me again in 1 hour"), QStringLiteral("in 1h"));
-    mnuSnoozeTomorrow =
-        item("mnuSnoozeTomorrow", QStringLiteral("Remind me again tomorrow"), QStringLiteral("in 1d"));
+    mnuSnoozeTomorrow = item("mnuSnoozeTomorrow", QStringLiteral("Remind me again tomorrow"), QStringLiteral("in 1d"));
     mnuSnoozeSep = new QAction(mnuPopUp);
     mnuSnoozeSep->setObjectName(QStringLiteral("mnuSnoozeSep"));
     mnuSnoozeSep->setSeparator(true);
@@ -84,6 +86,8 @@ void frmMain::checkReminders()
             Sound::play(QStringLiteral("newalert.wav"));
         }
     }
+
+    rotate(now);
 
     if (m_dueMessage.isEmpty()) {
         // Several due at once come one after another, the earliest first.
@@ -133,6 +137,7 @@ void frmMain::planReminders()
     }
     if (!m_dueMessage.isEmpty() && m_alertsLeft > 0)
         earlier(m_nextAlert);
+    earlier(m_nextRotation);
 
     m_plannedWake = wake;
     if (!wake.isValid()) {
@@ -150,6 +155,30 @@ void frmMain::planReminders()
     }
     if (!m_wallClock)
         m_reminderTimer->wakeAt(wake);
+}
+
+void frmMain::rotate(const QDateTime &now)
+{
+    const qint32 seconds = Reminders::rotation().seconds;
+    if (seconds != m_rotationSeconds) {
+        m_rotationSeconds = seconds;
+        m_nextRotation = seconds ? now.addSecs(seconds) : QDateTime();
+    }
+    if (!m_rotationSeconds || now < m_nextRotation)
+        return;
+    m_nextRotation = now.addSecs(m_rotationSeconds);
+    if (rotationPaused())
+        return;
+    // Silently, and round from the last to the first, as the arrows never do.
+    MessageIndex = Rotation::nextIndex(MessageIndex, MessageCount);
+    ShowMessage();
+}
+
+bool frmMain::rotationPaused() const
+{
+    // The pointer over the note, a dialog of the note open, a reminder waiting.
+    const bool pointerOver = isVisible() && rect().contains(mapFromGlobal(QCursor::pos()));
+    return pointerOver || QApplication::activeModalWidget() || helpWindow || !m_dueMessage.isEmpty();
 }
 
 void frmMain::acknowledgeReminder()
@@ -184,8 +213,8 @@ void frmMain::showDueMark()
     const bool due = !m_dueMessage.isEmpty();
     if (labDue) {
         const QDateTime since = m_dueSince.toLocalTime();
-        const QString format = since.date() == wallNow().toLocalTime().date() ? QStringLiteral("HH:mm")
-                                                                               : QStringLiteral("d MMM HH:mm");
+        const QString format =
+            since.date() == wallNow().toLocalTime().date() ? QStringLiteral("HH:mm") : QStringLiteral("d MMM HH:mm");
         labDue->setText(due ? QStringLiteral("Due %1").arg(since.toString(format)) : QString());
         labDue->setVisible(due);
     }
@@ -194,7 +223,8 @@ void frmMain::showDueMark()
     // First in the menu while one waits; the menu as it always was otherwise.
     const bool shown = mnuPopUp->actions().contains(mnuSnooze10);
     if (due && !shown)
-        mnuPopUp->insertActions(mnuPopUp->actions().value(0), {mnuSnooze10, mnuSnooze60, mnuSnoozeTomorrow, mnuSnoozeSep});
+        mnuPopUp->insertActions(mnuPopUp->actions().value(0),
+                                {mnuSnooze10, mnuSnooze60, mnuSnoozeTomorrow, mnuSnoozeSep});
     for (QAction *a : {mnuSnooze10, mnuSnooze60, mnuSnoozeTomorrow, mnuSnoozeSep}) {
         if (!due && shown)
             mnuPopUp->removeAction(a);

@@ -6,6 +6,7 @@ import datetime
 import re
 import time
 
+import checks
 import harness as h
 from test_remote import BusHelpers, stored_list
 
@@ -176,6 +177,31 @@ class RemindersTest(BusHelpers, h.E2ETestCase):
         # Still waiting for the user: it is not acknowledged by coming forward.
         listed = self.run_command(profile, "--reminders")
         self.assertEqual(listed.stdout, "2\t2026-01-01 09:00\t2026-01-01 09:00 due\tsecond\n")
+        self.assertTrue(note.running(), note.output())
+
+
+    def test_rotate_changes_the_message_on_screen(self):
+        profile = self.profile()
+        profile.write_settings(stored_list(["first message", "second message"]))
+        bus = self.session_bus(profile)
+        note = self.start_note(profile, DBUS_SESSION_BUS_ADDRESS=bus.address, TZ=ZONE)
+        note.window()
+        h.poll(lambda: self.call(profile, bus, "Messages", check=False)[0] == 0, 10, message="the note on the bus")
+        checks.wait_credit_gone(self, note)
+
+        def message_area():
+            shot, geometry = note.shot()
+            return shot.crop(*checks.screen_rect(geometry, h.MESSAGE_AREA)).data
+        first = message_area()
+        done = self.run_command(profile, "--rotate", "5s", bus=bus)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        # Onward, then round from the last to the first.
+        h.poll(lambda: profile.value("State", "MessageIndex") == "2", 10, message="the second message")
+        h.poll(lambda: message_area() != first, 3, message="another message on screen")
+        h.poll(lambda: profile.value("State", "MessageIndex") == "1", 10, message="round to the first")
+        h.poll(lambda: message_area() == first, 3, message="the first message on screen again")
+        self.assertEqual(self.run_command(profile, "--rotate", "off", bus=bus).returncode, 0)
+        self.assertIsNone(profile.value("Messages", "Rotation"))
         self.assertTrue(note.running(), note.output())
 
 

@@ -12,6 +12,8 @@
 #include "settings/SettingsStore.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -204,6 +206,57 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!dueMark(note)->isVisible());
         QCOMPARE(ui.labMessage->text(), QStringLiteral("twee"));
+    }
+
+    // "Show the next message every ...": onward and round, silently; not
+    // while the user is busy with the note or a reminder waits.
+    void rotation_data()
+    {
+        QTest::addColumn<QString>("busy"); // what holds it still at the third step
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("pointer over the note") << QStringLiteral("pointer");
+        QTest::newRow("dialog open") << QStringLiteral("dialog");
+        QTest::newRow("reminder due") << QStringLiteral("reminder");
+    }
+
+    void rotation()
+    {
+        QFETCH(QString, busy);
+        QVERIFY(Reminders::setRotation(*Rotation::parse(QStringLiteral("5m"))));
+        QVERIFY(MessageList::storeShownNumber(2));
+        QCursor::setPos(QPoint(-100, -100));
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        const NoteControls ui(note);
+        startNote(note);
+        note.move(100, 100);
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("twee"));
+        QCOMPARE(note.plannedWake(), T0.addSecs(300));
+
+        m_now = T0.addSecs(300);
+        note.checkReminders();
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("drie"));
+        m_now = T0.addSecs(600);
+        note.checkReminders();
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("een"));
+        QVERIFY(sounds.played.isEmpty());
+
+        std::optional<QDialog> dialog;
+        if (busy == QLatin1String("pointer"))
+            QCursor::setPos(note.mapToGlobal(ui.labMessage->geometry().center()));
+        if (busy == QLatin1String("dialog")) {
+            dialog.emplace(&note);
+            dialog->setModal(true);
+            dialog->show();
+        }
+        if (busy == QLatin1String("reminder")) {
+            Reminders::set(1, rule("in 1m"), T0.addSecs(800));
+            m_now = T0.addSecs(860);
+            note.checkReminders();
+        }
+        m_now = T0.addSecs(900);
+        note.checkReminders();
+        QCOMPARE(ui.labMessage->text(), busy.isEmpty() ? QStringLiteral("twee") : QStringLiteral("een"));
     }
 };
 
