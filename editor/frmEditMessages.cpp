@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "settings/EarlierLists.h"
 #include "settings/MessageList.h"
+#include "settings/Reminders.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
@@ -22,6 +23,9 @@
 namespace {
 
 const QString InputTitle = QStringLiteral("Ruvelin's Notavo");
+
+// An item's text as it was read from the store.
+constexpr int StoredTextRole = Qt::UserRole + 1;
 
 // How long opening waits for a settings file another program is still
 // writing, so that the list shown is the one OK will compare with.
@@ -172,12 +176,15 @@ void frmEditMessages::showList(const MessageList::Stored &stored)
         m_storedBeyondLimit = stored.count;
     ListView1->clear();
     for (const QString &text : stored.items)
-        addItem(text);
+        addItem(text, true);
 }
 
-void frmEditMessages::addItem(const QString &text)
+void frmEditMessages::addItem(const QString &text, bool stored)
 {
     auto *item = new QTreeWidgetItem(ListView1, {text});
+    // The text as stored, so a reminder follows its message when the text is edited.
+    if (stored)
+        item->setData(0, StoredTextRole, text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemNeverHasChildren);
 }
 
@@ -231,10 +238,21 @@ void frmEditMessages::btnOK_Click()
     if (QWidget *editor = ListView1->indexWidget(ListView1->currentIndex()))
         emit ListView1->itemDelegate()->commitData(editor);
     QStringList items;
-    for (int k = 0; k < ListView1->topLevelItemCount(); ++k)
-        items << ListView1->topLevelItem(k)->text(0);
+    QList<std::pair<QString, QString>> edited; // stored text, new text
+    for (int k = 0; k < ListView1->topLevelItemCount(); ++k) {
+        const QTreeWidgetItem *item = ListView1->topLevelItem(k);
+        items << item->text(0);
+        const QVariant stored = item->data(0, StoredTextRole);
+        if (stored.isValid() && stored.toString() != item->text(0))
+            edited.append({stored.toString(), item->text(0)});
+    }
+    // Reminders go with the messages whose text was edited, in the same write.
+    const auto carry = [edited](SettingsStore::Edit &edit) {
+        for (const auto &[from, to] : edited)
+            Reminders::carryIn(edit, from, to);
+    };
 
-    MessageList::Problem problem = MessageList::replace(items, &m_loaded);
+    MessageList::Problem problem = MessageList::replace(items, &m_loaded, carry);
     if (problem == MessageList::Problem::Changed) {
         switch (Dialogs::choose(
             this,
@@ -245,7 +263,7 @@ void frmEditMessages::btnOK_Click()
                            "Go back: return to this list without storing it."),
             InputTitle, {QStringLiteral("Keep my list"), QStringLiteral("Take theirs"), QStringLiteral("Go back")})) {
         case 0:
-            problem = MessageList::replace(items);
+            problem = MessageList::replace(items, nullptr, carry);
             break;
         case 1:
             MessageList::rereadStore();

@@ -33,7 +33,7 @@ private:
     void Form_Load();
     void showList(const MessageList::Stored &stored);
     void tellAboutTheLimit();
-    void addItem(const QString &text);
+    void addItem(const QString &text, bool stored = false);
     void btnAdd_Click();
     void btnRemove_Click();
     void btnEarlierLists_Click();

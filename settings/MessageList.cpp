@@ -242,7 +242,8 @@ Added append(const QString &text, bool show)
     return {p, p == Problem::None ? number : 0};
 }
 
-Problem replace(const QStringList &items, const Stored *expected)
+Problem replace(const QStringList &items, const Stored *expected,
+                const std::function<void(SettingsStore::Edit &)> &alongside)
 {
     if (const Problem p = checkAll(items); p != Problem::None)
         return p;
@@ -250,6 +251,8 @@ Problem replace(const QStringList &items, const Stored *expected)
         if (expected && stored != *expected)
             return Problem::Changed;
         writeList(edit, items);
+        if (alongside)
+            alongside(edit);
         return Problem::None;
     });
 }

@@ -104,7 +104,9 @@ Added append(const QString &text, bool show = false);
 // Stores items as the whole list (each item checked, at most MaxMessages):
 // the count first, then messages 1 to n; keys above n stay as they are. With
 // expected, only while the stored list is still that one (else Changed).
-Problem replace(const QStringList &items, const Stored *expected = nullptr);
+// alongside, when given, changes more of the store in the same transaction.
+Problem replace(const QStringList &items, const Stored *expected = nullptr,
+                const std::function<void(SettingsStore::Edit &)> &alongside = {});
 
 // The list as a transaction sees it.
 Stored loadFrom(const SettingsStore::Edit &edit);

@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "settings/EarlierLists.h"
 #include "settings/MessageList.h"
+#include "settings/Reminders.h"
 #include "settings/SettingsStore.h"
 
 #include <QAccessible>
@@ -390,6 +391,42 @@ private slots:
         QCOMPARE(onDisk(QStringLiteral("1")), QStringLiteral("een"));
         QCOMPARE(onDisk(QStringLiteral("2")), QStringLiteral("drie"));
         QCOMPARE(onDisk(QStringLiteral("3")), QStringLiteral("drie")); // dead, left alone
+    }
+
+    // An edited text takes its message's reminder along, in the same write as
+    // the list; a text that has a reminder of its own keeps it.
+    void editedTextTakesItsReminderAlong_data()
+    {
+        QTest::addColumn<QString>("newText");
+        QTest::addColumn<QStringList>("expected"); // number:message=rule
+
+        QTest::newRow("new text") << QStringLiteral("zwei") << QStringList{"2:zwei=daily 09:00", "3:drie=every 2h"};
+        QTest::newRow("text of one with its own")
+            << QStringLiteral("drie") << QStringList{"2:drie=every 2h", "3:drie=every 2h"};
+        QTest::newRow("unchanged") << QStringLiteral("twee") << QStringList{"2:twee=daily 09:00", "3:drie=every 2h"};
+    }
+
+    void editedTextTakesItsReminderAlong()
+    {
+        QFETCH(QString, newText);
+        QFETCH(QStringList, expected);
+        storeList({QStringLiteral("een"), QStringLiteral("twee"), QStringLiteral("drie")});
+        const QDateTime now = QDateTime::currentDateTime();
+        Reminders::set(2, *Reminder::parse(QStringLiteral("daily 09:00")), now);
+        Reminders::set(3, *Reminder::parse(QStringLiteral("every 2h")), now);
+
+        frmEditMessages dialog;
+        dialog.show();
+        dialog.ListView1->topLevelItem(1)->setText(0, newText);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+
+        SettingsStore::refresh();
+        QStringList shown;
+        for (const Reminders::Line &line : Reminders::linesFor(MessageList::read(), Reminders::load()))
+            shown << QStringLiteral("%1:%2=%3")
+                         .arg(line.number)
+                         .arg(line.entry.message, Reminder::normalForm(line.entry.rule));
+        QCOMPARE(shown, expected);
     }
 
     void removeSelectsWhatIsLeft_data()
