@@ -3,6 +3,7 @@
 rule that is not one is refused with the reason."""
 
 import datetime
+import os
 import re
 import time
 
@@ -147,6 +148,12 @@ class RemindersTest(BusHelpers, h.E2ETestCase):
         window = note.window()
         h.poll(lambda: self.call(profile, bus, "Messages", check=False)[0] == 0, 10, message="the note on the bus")
 
+        # The bus hears of it too.
+        signals = os.path.join(profile.root, "signals.log")
+        monitor = h.spawn(["gdbus", "monitor", "--session", "--dest", "io.notavo.Notavo"],
+                          profile.env(self.desktop, DBUS_SESSION_BUS_ADDRESS=bus.address), log=signals)
+        self._programs.append(monitor)
+
         started = time.monotonic()
         done = self.run_command(profile, "--add", "Take the cake out", "--at", "in 3s", bus=bus)
         self.assertEqual((done.returncode, done.stderr), (0, ""))
@@ -160,6 +167,8 @@ class RemindersTest(BusHelpers, h.E2ETestCase):
         h.poll(lambda: self.desktop.is_viewable(window), max(0.1, started + 5 - time.monotonic()),
                message="the note coming back within 2 s of its reminder")
         h.poll(lambda: profile.value("State", "MessageIndex") == "3", 2, message="the reminder's message on show")
+        h.poll(lambda: "io.notavo.Notavo.ReminderDue (3,)" in open(signals).read(), 5,
+               message="the signal ReminderDue(3) on the bus")
         listed = self.run_command(profile, "--reminders", bus=bus)
         self.assertRegex(listed.stdout, r"^3\tin 3s\t\d{4}-\d\d-\d\d \d\d:\d\d due\tTake the cake out\n$")
         self.assertTrue(note.running(), note.output())
