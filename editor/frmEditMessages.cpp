@@ -38,6 +38,14 @@ class MessageDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // Only the message is typed here; the reminder column shows what is set.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.column() != 0)
+            return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->text().isEmpty())
@@ -78,8 +86,9 @@ void frmEditMessages::createControls()
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(8, 8, 329, 161);
-    ListView1->setColumnCount(1);
-    ListView1->setHeaderLabels({QStringLiteral("Description")});
+    ListView1->setColumnCount(2);
+    ListView1->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Reminder")});
+    ListView1->setColumnWidth(0, 190);
     ListView1->header()->setSectionsMovable(false);
     ListView1->header()->setSectionsClickable(false);
     ListView1->setRootIsDecorated(false);
@@ -121,6 +130,10 @@ void frmEditMessages::createControls()
     connect(btnRemove, &QPushButton::clicked, this, &frmEditMessages::btnRemove_Click);
     connect(removeKey, &QShortcut::activated, this, &frmEditMessages::btnRemove_Click);
     connect(btnEarlierLists, &QPushButton::clicked, this, &frmEditMessages::btnEarlierLists_Click);
+    connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
+        if (column == 0)
+            showReminder(item);
+    });
 }
 
 // Centred on the screen the note is on (the primary one), not over the note.
@@ -172,6 +185,7 @@ void frmEditMessages::showList(const MessageList::Stored &stored)
     // What OK compares with the list on disk, to see whether another program
     // changed it meanwhile.
     m_loaded = stored;
+    m_reminders = Reminders::load();
     if (stored.count > MessageList::MaxMessages)
         m_storedBeyondLimit = stored.count;
     ListView1->clear();
@@ -186,6 +200,23 @@ void frmEditMessages::addItem(const QString &text, bool stored)
     if (stored)
         item->setData(0, StoredTextRole, text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemNeverHasChildren);
+    showReminder(item);
+}
+
+void frmEditMessages::showReminder(QTreeWidgetItem *item)
+{
+    // Its own text's reminder, else the one its stored text takes along.
+    std::optional<Reminders::Entry> entry = Reminders::find(m_reminders, item->text(0));
+    if (!entry && item->data(0, StoredTextRole).isValid())
+        entry = Reminders::find(m_reminders, item->data(0, StoredTextRole).toString());
+    QString text;
+    if (entry) {
+        text = Reminder::normalForm(entry->rule);
+        if (const std::optional<QDateTime> next = Reminders::nextDue(*entry, QDateTime::currentDateTime()))
+            text += QStringLiteral(" \u2013 ") + next->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    }
+    if (item->text(1) != text)
+        item->setText(1, text);
 }
 
 void frmEditMessages::btnAdd_Click()

@@ -181,8 +181,9 @@ private slots:
         QVERIFY(dialog.btnEarlierLists->sizeHint().width() <= dialog.btnEarlierLists->width());
         QVERIFY(dialog.btnOK->isDefault());
 
-        QCOMPARE(dialog.ListView1->columnCount(), 1);
+        QCOMPARE(dialog.ListView1->columnCount(), 2);
         QCOMPARE(dialog.ListView1->headerItem()->text(0), QStringLiteral("Description"));
+        QCOMPARE(dialog.ListView1->headerItem()->text(1), QStringLiteral("Reminder"));
         QVERIFY(!dialog.ListView1->rootIsDecorated());
 
         // Tab walks the controls in their order and comes back to OK.
@@ -427,6 +428,30 @@ private slots:
                          .arg(line.number)
                          .arg(line.entry.message, Reminder::normalForm(line.entry.rule));
         QCOMPARE(shown, expected);
+    }
+
+    // The second column: each message's rule and when it is next due; it
+    // follows an edited text, and cannot be typed into.
+    void reminderColumn()
+    {
+        storeList({QStringLiteral("een"), QStringLiteral("twee")});
+        const QDateTime now = QDateTime::currentDateTime();
+        Reminders::set(2, *Reminder::parse(QStringLiteral("in 2h")), now);
+        const QString next =
+            now.addSecs(7200).toString(QStringLiteral("yyyy-MM-dd HH:mm")); // whole seconds: the same minute
+        frmEditMessages dialog;
+        dialog.show();
+        QCOMPARE(dialog.ListView1->topLevelItem(0)->text(1), QString());
+        QVERIFY2(dialog.ListView1->topLevelItem(1)->text(1).startsWith(QStringLiteral("in 2h \u2013 ")),
+                 qPrintable(dialog.ListView1->topLevelItem(1)->text(1)));
+        QVERIFY(qAbs(QDateTime::fromString(dialog.ListView1->topLevelItem(1)->text(1).mid(8),
+                                           QStringLiteral("yyyy-MM-dd HH:mm"))
+                         .secsTo(QDateTime::fromString(next, QStringLiteral("yyyy-MM-dd HH:mm")))) <= 60);
+        dialog.ListView1->topLevelItem(1)->setText(0, QStringLiteral("zwei"));
+        QVERIFY(dialog.ListView1->topLevelItem(1)->text(1).startsWith(QStringLiteral("in 2h")));
+        dialog.ListView1->setCurrentItem(dialog.ListView1->topLevelItem(1), 1);
+        dialog.ListView1->editItem(dialog.ListView1->topLevelItem(1), 1);
+        QVERIFY(!dialog.ListView1->findChild<QLineEdit *>());
     }
 
     void removeSelectsWhatIsLeft_data()
