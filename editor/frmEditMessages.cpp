@@ -8,9 +8,11 @@
 #include "settings/Reminders.h"
 #include "settings/SettingsStore.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -63,7 +65,8 @@ frmEditMessages::frmEditMessages(QWidget *parent)
     setObjectName(QStringLiteral("frmEditMessages"));
     setWindowTitle(QStringLiteral("Current Messages"));
     setWindowIcon(Assets::editorIcon());
-    setFixedSize(342, 261);
+    // The rotation's row below the buttons.
+    setFixedSize(342, 290);
     setSizeGripEnabled(false);
 
     createControls();
@@ -117,12 +120,32 @@ void frmEditMessages::createControls()
                                     ? QStringLiteral("Load a list you had before; OK keeps it.")
                                     : QStringLiteral("No earlier lists yet: each list you replace is kept here."));
 
+    // "Show the next message every [off, 1, 5, 15, 30, 60] minutes".
+    auto *rotationLabel = new QLabel(QStringLiteral("Show the next message &every"), this);
+    rotationLabel->setObjectName(QStringLiteral("labRotation"));
+    rotationLabel->setGeometry(8, 261, 170, 17);
+    cboRotation = new QComboBox(this);
+    cboRotation->setObjectName(QStringLiteral("cboRotation"));
+    cboRotation->setGeometry(180, 258, 64, 23);
+    cboRotation->addItem(QStringLiteral("off"), 0);
+    for (int minutes : {1, 5, 15, 30, 60})
+        cboRotation->addItem(QString::number(minutes), minutes * 60);
+    rotationLabel->setBuddy(cboRotation);
+    auto *minutesLabel = new QLabel(QStringLiteral("minutes"), this);
+    minutesLabel->setObjectName(QStringLiteral("labRotationMinutes"));
+    minutesLabel->setGeometry(250, 261, 80, 17);
+    const qint32 stored = Reminders::rotation().seconds;
+    if (cboRotation->findData(stored) < 0) // set by a script: kept as it is
+        cboRotation->addItem(Rotation::normalForm(Rotation::Interval{stored}), stored);
+    cboRotation->setCurrentIndex(cboRotation->findData(stored));
+
     btnOK->setDefault(true);
     setTabOrder(btnOK, btnCancel);
     setTabOrder(btnCancel, ListView1);
     setTabOrder(ListView1, btnAdd);
     setTabOrder(btnAdd, btnRemove);
     setTabOrder(btnRemove, btnEarlierLists);
+    setTabOrder(btnEarlierLists, cboRotation);
 
     connect(btnOK, &QPushButton::clicked, this, &frmEditMessages::btnOK_Click);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -277,10 +300,16 @@ void frmEditMessages::btnOK_Click()
         if (stored.isValid() && stored.toString() != item->text(0))
             edited.append({stored.toString(), item->text(0)});
     }
-    // Reminders go with the messages whose text was edited, in the same write.
-    const auto carry = [edited](SettingsStore::Edit &edit) {
+    // Reminders go with the messages whose text was edited, and the rotation
+    // is stored, in the same write.
+    const Rotation::Interval rotation{cboRotation->currentData().toInt()};
+    const auto carry = [edited, rotation](SettingsStore::Edit &edit) {
         for (const auto &[from, to] : edited)
             Reminders::carryIn(edit, from, to);
+        if (rotation.isOff())
+            edit.remove(MessageList::Keys::Messages, Reminders::Keys::Rotation);
+        else
+            edit.set(MessageList::Keys::Messages, Reminders::Keys::Rotation, Rotation::normalForm(rotation));
     };
 
     MessageList::Problem problem = MessageList::replace(items, &m_loaded, carry);

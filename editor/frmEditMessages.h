@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -25,6 +26,7 @@ public:
     QPushButton *btnAdd = nullptr;
     QPushButton *btnRemove = nullptr;
     QPushButton *btnEarlierLists = nullptr;
+    QComboBox *cboRotation = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

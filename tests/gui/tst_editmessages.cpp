@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
@@ -156,7 +157,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
 
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Current Messages"));
-        QCOMPARE(dialog.size(), QSize(342, 261));
+        // Grown at the bottom for the rotation's row.
+        QCOMPARE(dialog.size(), QSize(342, 290));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         const Qt::WindowFlags flags = dialog.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -190,7 +192,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), dialog.btnOK);
         for (QWidget *next : {static_cast<QWidget *>(dialog.btnCancel), static_cast<QWidget *>(dialog.ListView1),
                               static_cast<QWidget *>(dialog.btnAdd), static_cast<QWidget *>(dialog.btnRemove),
-                              static_cast<QWidget *>(dialog.btnEarlierLists), static_cast<QWidget *>(dialog.btnOK)}) {
+                              static_cast<QWidget *>(dialog.btnEarlierLists),
+                              static_cast<QWidget *>(dialog.cboRotation), static_cast<QWidget *>(dialog.btnOK)}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
@@ -428,6 +431,40 @@ private slots:
                          .arg(line.number)
                          .arg(line.entry.message, Reminder::normalForm(line.entry.rule));
         QCOMPARE(shown, expected);
+    }
+
+    // The rotation's row: what is stored is chosen, OK stores the choice
+    // with the list; a value a script set is kept.
+    void rotationRow_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("choose"); // -1: leave it
+        QTest::addColumn<QString>("after");
+        QTest::newRow("off to 15") << QString() << QStringLiteral("off") << 3 << QStringLiteral("15m");
+        QTest::newRow("60 to off") << QStringLiteral("1h") << QStringLiteral("60") << 0 << QString();
+        QTest::newRow("a script's 5s kept")
+            << QStringLiteral("5s") << QStringLiteral("5s") << -1 << QStringLiteral("5s");
+    }
+
+    void rotationRow()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(int, choose);
+        QFETCH(QString, after);
+        storeList({QStringLiteral("een")});
+        if (!stored.isEmpty())
+            QVERIFY(Reminders::setRotation(*Rotation::parse(stored)));
+        frmEditMessages dialog;
+        dialog.show();
+        QCOMPARE(dialog.cboRotation->currentText(), shown);
+        QCOMPARE(dialog.cboRotation->count(), stored == QLatin1String("5s") ? 7 : 6);
+        if (choose >= 0)
+            dialog.cboRotation->setCurrentIndex(choose);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        SettingsStore::refresh();
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("Rotation"), QString()), after);
     }
 
     // The second column: each message's rule and when it is next due; it
