@@ -40,5 +40,10 @@ inline QString errorBusy()
 {
     return error("Busy");
 }
+// A reminder rule or a rotation that is not one, or no message with that number.
+inline QString errorInvalidReminder()
+{
+    return error("InvalidReminder");
+}
 
 } // namespace BusNames

@@ -8,6 +8,7 @@
 #include "settings/EarlierLists.h"
 #include "settings/MessageList.h"
 #include "settings/NoteSize.h"
+#include "settings/Reminders.h"
 #include "settings/SettingsStore.h"
 
 #include <QStringDecoder>
@@ -53,6 +54,12 @@ QString methodFor(Command command)
         return QStringLiteral("Messages");
     case Command::Size:
         return QStringLiteral("SetSize");
+    case Command::Remind:
+        return QStringLiteral("SetReminder");
+    case Command::Reminders:
+        return QStringLiteral("Reminders");
+    case Command::Rotate:
+        return QStringLiteral("SetRotation");
     case Command::Import:
     case Command::Backups:
     case Command::Restore:
@@ -265,6 +272,114 @@ int storeSize(const StartOptions::Decision &d)
     return 0;
 }
 
+// The reminder commands ---------------------------------------------------
+
+Reminder::Rule ruleOf(const StartOptions::Decision &d)
+{
+    // Checked as the command line was read.
+    return Reminder::parse(QString::fromLocal8Bit(d.rule.c_str())).value_or(Reminder::Rule{});
+}
+
+// One line of --reminders: number, rule, next time (or the time it fell due
+// and "due"), message.
+QString reminderLine(int number, const QString &rule, const std::optional<QDateTime> &next, const QString &message)
+{
+    QString when = QStringLiteral("-");
+    if (next) {
+        when = next->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (*next <= QDateTime::currentDateTime())
+            when += QStringLiteral(" due");
+    }
+    return QString::number(number) + QLatin1Char('\t') + rule + QLatin1Char('\t') + when + QLatin1Char('\t') +
+           oneLine(message);
+}
+
+int printLines(const QStringList &lines)
+{
+    std::cout << asLines(lines).toStdString() << std::flush;
+    return 0;
+}
+
+int noMessage(const StartOptions::Decision &d)
+{
+    return fail(QStringLiteral("there is no message %1; notavo --list shows the %2 there are")
+                    .arg(QString::fromStdString(d.value))
+                    .arg(MessageList::read().size()));
+}
+
+int reminderResult(const StartOptions::Decision &d, const Reminders::Result &result)
+{
+    if (result.problem == Reminders::Problem::NoMessage)
+        return noMessage(d);
+    if (result.problem == Reminders::Problem::Store)
+        return fail(MessageList::describe(result.storeProblem));
+    return 0;
+}
+
+// The reminder commands on the settings file, with no note running.
+int remindersOnTheStore(const StartOptions::Decision &d, const QString &text)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    switch (d.command) {
+    case Command::Add:
+        return reminderResult(d, Reminders::appendWith(text, ruleOf(d), now));
+    case Command::Remind:
+        return reminderResult(d, Reminders::set(QString::fromStdString(d.value).toInt(), ruleOf(d), now));
+    case Command::Reminders: {
+        if (const QString why = SettingsStore::problem(); !why.isEmpty())
+            return fail(why);
+        QStringList lines;
+        for (const Reminders::Line &line : Reminders::linesFor(MessageList::read(), Reminders::load()))
+            lines << reminderLine(line.number, Reminder::normalForm(line.entry.rule),
+                                  Reminders::nextDue(line.entry, now), line.entry.message);
+        return printLines(lines);
+    }
+    case Command::Rotate: {
+        const std::optional<Rotation::Interval> every = Rotation::parse(QString::fromLocal8Bit(d.value.c_str()));
+        if (!every || !Reminders::setRotation(*every))
+            return fail(
+                QStringLiteral("the rotation was not saved: %1 cannot be written").arg(SettingsStore::fileName()));
+        return 0;
+    }
+    default:
+        break;
+    }
+    return fail(QStringLiteral("no note answers on the session bus; is it running?"));
+}
+
+// --reminders from the running note: its reminders and its messages.
+int printNoteReminders(const NoteClient::Reply &reply)
+{
+    const NoteClient::Reply messages = NoteClient::call(QStringLiteral("Messages"));
+    if (messages.kind != NoteClient::Reply::Done)
+        return fail(messages.error.isEmpty() ? QStringLiteral("the note did not send its messages") : messages.error);
+    const QStringList items = messages.values.value(0).toStringList();
+    QStringList lines;
+    for (const QVariant &row : reply.values.value(0).toList()) {
+        const QVariantList fields = row.toList();
+        const int number = fields.value(0).toInt();
+        const QString next = fields.value(2).toString();
+        std::optional<QDateTime> when;
+        if (!next.isEmpty())
+            when = QDateTime::fromString(next, Qt::ISODate);
+        lines << reminderLine(number, fields.value(1).toString(), when, items.value(number - 1));
+    }
+    return printLines(lines);
+}
+
+// --add TEXT --at RULE for the running note: the message, then its rule.
+int addWithRuleToNote(const StartOptions::Decision &d, const NoteClient::Reply &added)
+{
+    if (added.kind == NoteClient::Reply::Failed)
+        return fail(added.error);
+    const int number = added.values.value(0).toInt();
+    const NoteClient::Reply set =
+        NoteClient::call(QStringLiteral("SetReminder"), {number, QString::fromLocal8Bit(d.rule.c_str())});
+    if (set.kind != NoteClient::Reply::Done)
+        return fail(set.error.isEmpty() ? QStringLiteral("the note did not take the reminder") : set.error);
+    return 0;
+}
+
 // The commands the store can answer without a note.
 int onTheStore(const StartOptions::Decision &d, const QString &text)
 {
@@ -287,7 +402,13 @@ int onTheStore(const StartOptions::Decision &d, const QString &text)
         return importFrom(value, d.yes);
     case Command::Size:
         return storeSize(d);
+    case Command::Remind:
+    case Command::Reminders:
+    case Command::Rotate:
+        return remindersOnTheStore(d, text);
     case Command::Add: {
+        if (!d.rule.empty())
+            return remindersOnTheStore(d, text);
         // The note shows the new message when it next starts.
         const MessageList::Added added = MessageList::append(text, true);
         if (added.problem != MessageList::Problem::None)
@@ -302,8 +423,12 @@ int onTheStore(const StartOptions::Decision &d, const QString &text)
 
 int answered(const StartOptions::Decision &d, const NoteClient::Reply &reply)
 {
+    if (d.command == Command::Add && !d.rule.empty())
+        return addWithRuleToNote(d, reply);
     if (reply.kind == NoteClient::Reply::Failed)
         return fail(reply.error);
+    if (d.command == Command::Reminders)
+        return printNoteReminders(reply);
     // Hide and Toggle answer (done or shown, and why not).
     if ((d.command == Command::Hide || d.command == Command::Toggle) && reply.values.size() == 2) {
         const QString why = reply.values.at(1).toString();
@@ -339,6 +464,10 @@ Outcome runCommand(const StartOptions::Decision &d, SingleInstance &instance)
         arguments << text;
     if (d.command == Command::Size)
         arguments << NoteSize::parse(valueOf(d)).value_or(NoteSize::Normal);
+    if (d.command == Command::Remind)
+        arguments << QString::fromStdString(d.value).toInt() << QString::fromLocal8Bit(d.rule.c_str());
+    if (d.command == Command::Rotate)
+        arguments << QString::fromLocal8Bit(d.value.c_str());
     const QString method = methodFor(d.command);
     NoteClient::Reply reply = NoteClient::call(method, arguments);
     if (reply.kind == NoteClient::Reply::Done || reply.kind == NoteClient::Reply::Failed)

@@ -9,7 +9,7 @@ namespace NoteClient {
 struct Reply
 {
     enum Kind {
-        Done,       // the note answered; values hold its reply
+        Done,       // the note answered; values hold its reply (arrays and structures as QVariantLists)
         NoBus,      // no session bus to ask
         NotRunning, // nobody answers for the note on the bus
         Failed,     // the note (or the bus) refused; error says why

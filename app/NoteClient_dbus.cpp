@@ -2,6 +2,7 @@
 
 #include "app/BusNames.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -45,6 +46,31 @@ QString notANote(QDBusConnection &bus)
         .arg(BusNames::service(), who);
 }
 
+// Arrays and structures as nested QVariantLists, so callers need no bus types.
+QVariant plain(const QVariant &value)
+{
+    if (value.userType() != qMetaTypeId<QDBusArgument>())
+        return value;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    QVariantList out;
+    switch (argument.currentType()) {
+    case QDBusArgument::ArrayType:
+        argument.beginArray();
+        while (!argument.atEnd())
+            out << plain(argument.asVariant());
+        argument.endArray();
+        return out;
+    case QDBusArgument::StructureType:
+        argument.beginStructure();
+        while (!argument.atEnd())
+            out << plain(argument.asVariant());
+        argument.endStructure();
+        return out;
+    default:
+        return argument.asVariant();
+    }
+}
+
 } // namespace
 
 Reply call(const QString &method, const QVariantList &arguments)
@@ -58,8 +84,12 @@ Reply call(const QString &method, const QVariantList &arguments)
     // Nothing on the bus starts a note for us: the command line does that.
     message.setAutoStartService(false);
     const QDBusMessage answer = bus->call(message, QDBus::Block, CallTimeoutMs);
-    if (answer.type() == QDBusMessage::ReplyMessage)
-        return {Reply::Done, answer.arguments(), {}, {}};
+    if (answer.type() == QDBusMessage::ReplyMessage) {
+        QVariantList values;
+        for (const QVariant &value : answer.arguments())
+            values << plain(value);
+        return {Reply::Done, values, {}, {}};
+    }
     const QString name = answer.errorName();
     if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
         name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))

@@ -3,15 +3,44 @@
 #include "app/BusNames.h"
 #include "note/frmMain.h"
 #include "settings/MessageList.h"
+#include "settings/Reminders.h"
 
 #include <QApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusReply>
 
 #include <iostream>
+
+// One row of Reminders(): the message's number, its rule, when it is next
+// due (ISO 8601 local time with its offset; empty when never again).
+struct ReminderRow
+{
+    int number = 0;
+    QString rule;
+    QString next;
+};
+Q_DECLARE_METATYPE(ReminderRow)
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ReminderRow &row)
+{
+    argument.beginStructure();
+    argument << row.number << row.rule << row.next;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, ReminderRow &row)
+{
+    argument.beginStructure();
+    argument >> row.number >> row.rule >> row.next;
+    argument.endStructure();
+    return argument;
+}
 
 namespace {
 
@@ -50,12 +79,27 @@ class Service : public QObject, protected QDBusContext
                                        "    <arg name=\"index\" type=\"i\"/>\n"
                                        "    <arg name=\"count\" type=\"i\"/>\n"
                                        "  </signal>\n"
+                                       "  <method name=\"SetReminder\">\n"
+                                       "    <arg name=\"number\" type=\"i\" direction=\"in\"/>\n"
+                                       "    <arg name=\"rule\" type=\"s\" direction=\"in\"/>\n"
+                                       "    <arg name=\"next\" type=\"s\" direction=\"out\"/>\n"
+                                       "  </method>\n"
+                                       "  <method name=\"Reminders\">\n"
+                                       "    <arg name=\"reminders\" type=\"a(iss)\" direction=\"out\"/>\n"
+                                       "  </method>\n"
+                                       "  <method name=\"SetRotation\">\n"
+                                       "    <arg name=\"every\" type=\"s\" direction=\"in\"/>\n"
+                                       "  </method>\n"
+                                       "  <signal name=\"ReminderDue\">\n"
+                                       "    <arg name=\"number\" type=\"i\"/>\n"
+                                       "  </signal>\n"
                                        "</interface>\n")
 
 public:
     explicit Service(frmMain &note) : m_note(note)
     {
         connect(&m_note, &frmMain::messageShown, this, &Service::noteShown);
+        connect(&m_note, &frmMain::reminderDue, this, &Service::ReminderDue);
         remember();
     }
 
@@ -126,14 +170,73 @@ public slots:
                            QStringLiteral("%1 is not a size of the note: 75, 100, 125, 150, 175 or 200").arg(percent));
     }
 
+    // The reminder methods ------------------------------------------------
+
+    Q_SCRIPTABLE QString SetReminder(int number, const QString &rule)
+    {
+        QString reason;
+        const std::optional<Reminder::Rule> parsed = Reminder::parse(rule, &reason);
+        if (!parsed) {
+            sendErrorReply(BusNames::errorInvalidReminder(),
+                           QStringLiteral("'%1' is not a reminder: %2").arg(rule, reason));
+            return QString();
+        }
+        // Written to the store; the note follows it and plans anew.
+        const ::Reminders::Result result = ::Reminders::set(number, *parsed, QDateTime::currentDateTime());
+        if (result.problem == ::Reminders::Problem::NoMessage) {
+            sendErrorReply(BusNames::errorInvalidReminder(), QStringLiteral("There is no message %1.").arg(number));
+            return QString();
+        }
+        if (result.problem == ::Reminders::Problem::Store)
+            return refuseText(BusNames::errorNotSaved(), result.storeProblem);
+        m_note.followStore();
+        return result.next ? ::Reminders::isoWithOffset(*result.next) : QString();
+    }
+
+    Q_SCRIPTABLE QList<ReminderRow> Reminders()
+    {
+        MessageList::rereadStore();
+        const QDateTime now = QDateTime::currentDateTime();
+        QList<ReminderRow> rows;
+        for (const ::Reminders::Line &line : ::Reminders::linesFor(MessageList::read(), ::Reminders::load())) {
+            const std::optional<QDateTime> next = ::Reminders::nextDue(line.entry, now);
+            rows << ReminderRow{line.number, Reminder::normalForm(line.entry.rule),
+                                next ? ::Reminders::isoWithOffset(*next) : QString()};
+        }
+        return rows;
+    }
+
+    Q_SCRIPTABLE void SetRotation(const QString &every)
+    {
+        QString reason;
+        const std::optional<Rotation::Interval> interval = Rotation::parse(every, &reason);
+        if (!interval) {
+            sendErrorReply(BusNames::errorInvalidReminder(),
+                           QStringLiteral("'%1' is not a rotation: %2").arg(every, reason));
+            return;
+        }
+        if (!::Reminders::setRotation(*interval)) {
+            refuseText(BusNames::errorNotSaved(), MessageList::Problem::NotSaved);
+            return;
+        }
+        m_note.followStore();
+    }
+
 signals:
     Q_SCRIPTABLE void Changed(int index, int count);
+    Q_SCRIPTABLE void ReminderDue(int number);
 
 private:
     int refuse(const QString &name, MessageList::Problem problem)
     {
         sendErrorReply(name, MessageList::describe(problem));
         return 0;
+    }
+
+    QString refuseText(const QString &name, MessageList::Problem problem)
+    {
+        sendErrorReply(name, MessageList::describe(problem));
+        return QString();
     }
 
     bool refusedWhileBusy()
@@ -174,6 +277,8 @@ std::unique_ptr<QObject> start(frmMain &note)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return nullptr;
+    qDBusRegisterMetaType<ReminderRow>();
+    qDBusRegisterMetaType<QList<ReminderRow>>();
     auto service = std::make_unique<Service>(note);
     if (!bus.registerObject(BusNames::path(), service.get(),
                             QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals))

@@ -1,5 +1,7 @@
 #include "app/StartOptions.h"
 
+#include "schedule/ReminderRule.h"
+#include "schedule/Rotation.h"
 #include "settings/NoteSize.h"
 
 #include <QByteArray>
@@ -51,6 +53,13 @@ const CommandOption Commands[] = {
     {"backups", Command::Backups, false}, {"restore", Command::Restore, true},    {"size", Command::Size, true},
 };
 
+// The reminder commands, apart so they read as one group.
+const CommandOption ReminderCommands[] = {
+    {"remind", Command::Remind, true},
+    {"reminders", Command::Reminders, false},
+    {"rotate", Command::Rotate, true},
+};
+
 // A list number as --backups shows it: 1 and up, in decimal digits.
 bool isListNumber(const std::string &value)
 {
@@ -77,6 +86,47 @@ Decision usage(std::string problem, std::string badOption = {})
     return d;
 }
 
+// What is wrong with a reminder rule or a rotation as typed, or nothing.
+std::string ruleProblem(const std::string &rule)
+{
+    QString reason;
+    if (!Reminder::parse(QString::fromLocal8Bit(rule.c_str()), &reason))
+        return "'" + rule + "' is not a reminder: " + reason.toStdString();
+    return {};
+}
+
+std::string rotationProblem(const std::string &every)
+{
+    QString reason;
+    if (!Rotation::parse(QString::fromLocal8Bit(every.c_str()), &reason))
+        return "'" + every + "' is not a rotation: " + reason.toStdString();
+    return {};
+}
+
+// Checks the reminder commands' values once the whole line is read.
+Decision checkedReminders(Decision command, const std::string &commandOption, bool at)
+{
+    if (at && command.command != Command::Add)
+        return usage("--at RULE goes with --add TEXT");
+    if (command.command == Command::Add && at) {
+        if (std::string why = ruleProblem(command.rule); !why.empty())
+            return usage(why);
+        if (Reminder::parse(QString::fromLocal8Bit(command.rule.c_str()))->kind == Reminder::Kind::Off)
+            return usage("--add TEXT --at off sets no reminder: leave --at out");
+    }
+    if (command.command == Command::Remind) {
+        if (!isListNumber(command.value))
+            return usage("option '" + commandOption + "' needs a message number, 1 for the first");
+        if (std::string why = ruleProblem(command.rule); !why.empty())
+            return usage(why);
+    }
+    if (command.command == Command::Rotate) {
+        if (std::string why = rotationProblem(command.value); !why.empty())
+            return usage(why);
+    }
+    return command;
+}
+
 Decision only(Action action)
 {
     Decision d;
@@ -91,6 +141,7 @@ Decision parse(int argc, const char *const *argv)
     bool help = false;
     bool version = false;
     bool yes = false;
+    bool at = false;
     Decision command;
     std::string commandOption;
     for (int i = 1; i < argc; ++i) {
@@ -126,6 +177,22 @@ Decision parse(int argc, const char *const *argv)
             if (arg[1] == '-' && name == option.name)
                 found = &option;
         }
+        for (const CommandOption &option : ReminderCommands) {
+            if (arg[1] == '-' && name == option.name)
+                found = &option;
+        }
+        if (arg[1] == '-' && name == "at") {
+            if (!inlineValue) {
+                if (i + 1 >= argc)
+                    return usage("option '--at' needs a value");
+                value = argv[++i];
+            }
+            if (at)
+                return usage("give one --at RULE");
+            at = true;
+            command.rule = value;
+            continue;
+        }
         if (arg[1] == '-' && name == "yes" && !inlineValue) {
             yes = true;
             continue;
@@ -144,6 +211,12 @@ Decision parse(int argc, const char *const *argv)
         command.command = found->command;
         command.value = value;
         commandOption = "--" + name;
+        // --remind N RULE: the rule is the next word, whatever it looks like.
+        if (found->command == Command::Remind) {
+            if (i + 1 >= argc)
+                return usage("option '--remind' needs a message number and a rule");
+            command.rule = argv[++i];
+        }
     }
     if (help)
         return only(Action::Help);
@@ -160,6 +233,11 @@ Decision parse(int argc, const char *const *argv)
         return usage("option '--restore' needs the number of an earlier list, 1 for the newest");
     if (command.command == Command::Size && !NoteSize::parse(QString::fromStdString(command.value)))
         return usage(sizeProblem(command.value));
+    if (at || command.command == Command::Remind || command.command == Command::Rotate) {
+        command = checkedReminders(command, commandOption, at);
+        if (command.action == Action::Usage)
+            return command;
+    }
     if (command.command == Command::None)
         return {};
     command.action = Action::Command;
@@ -206,17 +284,32 @@ std::string helpText()
            "                   its natural size, at once, and keep that size; with no note\n"
            "                   running, kept for its next start.\n"
            "\n"
-           "With no note running, --add, --list and --export work on the settings file\n"
-           "itself, and the note shows the result when it next starts; --import, --backups\n"
-           "and --restore always do. A running note follows its settings file: it shows\n"
-           "what another program wrote there.\n"
+           "Reminders: the note comes forward from the tray at a message's time.\n"
+           "  --add TEXT --at RULE\n"
+           "                   Add TEXT as the last message, with the reminder RULE.\n"
+           "  --remind N RULE  Give message N the reminder RULE; off removes it.\n"
+           "  --reminders      Print the messages that have a reminder, one a line, tab-\n"
+           "                   separated: number, rule, next time (YYYY-MM-DD HH:MM, local\n"
+           "                   time; the time it fell due and \"due\" while it waits) and\n"
+           "                   the message.\n"
+           "  --rotate EVERY   Show the next message every EVERY (15m, 1h, a number of\n"
+           "                   minutes; 5s at least), or off.\n"
+           "  RULE is one of: in 20m, 16:30, 2026-12-24 09:00, daily 09:00,\n"
+           "  weekdays 09:00, weekly mon,thu 09:00, monthly 15 09:00, every 90m, off.\n"
+           "\n"
+           "With no note running, --add, --list, --export and the reminder commands work on\n"
+           "the settings file itself, and the note shows the result when it next starts;\n"
+           "--import, --backups and --restore always do. A running note follows its\n"
+           "settings file: it shows what another program wrote there.\n"
            "\n"
            "Exit status: 0 when done, 1 when it failed (the reason on standard error),\n"
-           "2 for a wrong command line (--restore without a list number, too).\n"
+           "2 for a wrong command line (--restore without a list number, or a reminder\n"
+           "rule that is not one, too).\n"
            "\n"
            "The running note answers on the session bus as io.notavo.Notavo, object\n"
            "/io/notavo/Notavo: methods Show, Hide, Toggle, Next, Previous, AddMessage,\n"
-           "Messages and SetSize, and the signal Changed.\n"
+           "Messages, SetSize, SetReminder, Reminders and SetRotation, and the signals\n"
+           "Changed and ReminderDue.\n"
            "\n"
            "Qt's own options work too, for example -platform xcb or -display :1.\n"
            "\n"
@@ -236,8 +329,8 @@ std::string usageText(const std::string &problem)
            "\n"
            "Usage: notavo [-h | --help] [-v | --version] [--show | --hide | --toggle | --next | --previous |\n"
            "              --add TEXT | --list | --export FILE | --import FILE [--yes] |\n"
-           "              --backups | --restore N [--yes] |\n"
-           "              --size PERCENT]\n";
+           "              --backups | --restore N [--yes] | --add TEXT --at RULE |\n"
+           "              --remind N RULE | --reminders | --rotate EVERY | --size PERCENT]\n";
 }
 
 } // namespace StartOptions

@@ -25,6 +25,9 @@ enum class Command {
     Backups,
     Restore,
     Size, // the note's size in percent
+    Remind,
+    Reminders,
+    Rotate
 };
 
 struct Decision
@@ -34,9 +37,11 @@ struct Decision
     std::string problem;   // what is wrong with the command line, for Usage
     Command command = Command::None;
     // The TEXT of --add (bytes as given), the FILE of --export and --import
-    // ("-" for standard output and input), the list number N of --restore,
-    // the PERCENT of --size.
+    // ("-" for standard output and input), the list number N of --restore
+    // and --remind, the EVERY of --rotate, the PERCENT of --size.
     std::string value;
+    // The RULE of --remind and of --add ... --at, checked.
+    std::string rule;
     bool yes = false; // --import or --restore without asking
 };
 

@@ -5,11 +5,14 @@
 #include "platform/Dialogs.h"
 #include "settings/EarlierLists.h"
 #include "settings/MessageList.h"
+#include "settings/Reminders.h"
 #include "settings/SettingsStore.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -23,6 +26,9 @@ namespace {
 
 const QString InputTitle = QStringLiteral("Ruvelin's Notavo");
 
+// An item's text as it was read from the store.
+constexpr int StoredTextRole = Qt::UserRole + 1;
+
 // How long opening waits for a settings file another program is still
 // writing, so that the list shown is the one OK will compare with.
 constexpr int OpeningWaitMs = 2500;
@@ -33,6 +39,14 @@ class MessageDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Only the message is typed here; the reminder column shows what is set.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.column() != 0)
+            return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
@@ -51,7 +65,8 @@ frmEditMessages::frmEditMessages(QWidget *parent)
     setObjectName(QStringLiteral("frmEditMessages"));
     setWindowTitle(QStringLiteral("Current Messages"));
     setWindowIcon(Assets::editorIcon());
-    setFixedSize(342, 261);
+    // The rotation's row below the buttons.
+    setFixedSize(342, 290);
     setSizeGripEnabled(false);
 
     createControls();
@@ -74,8 +89,9 @@ void frmEditMessages::createControls()
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setGeometry(8, 8, 329, 161);
-    ListView1->setColumnCount(1);
-    ListView1->setHeaderLabels({QStringLiteral("Description")});
+    ListView1->setColumnCount(2);
+    ListView1->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Reminder")});
+    ListView1->setColumnWidth(0, 190);
     ListView1->header()->setSectionsMovable(false);
     ListView1->header()->setSectionsClickable(false);
     ListView1->setRootIsDecorated(false);
@@ -104,12 +120,32 @@ void frmEditMessages::createControls()
                                     ? QStringLiteral("Load a list you had before; OK keeps it.")
                                     : QStringLiteral("No earlier lists yet: each list you replace is kept here."));
 
+    // "Show the next message every [off, 1, 5, 15, 30, 60] minutes".
+    auto *rotationLabel = new QLabel(QStringLiteral("Show the next message &every"), this);
+    rotationLabel->setObjectName(QStringLiteral("labRotation"));
+    rotationLabel->setGeometry(8, 261, 170, 17);
+    cboRotation = new QComboBox(this);
+    cboRotation->setObjectName(QStringLiteral("cboRotation"));
+    cboRotation->setGeometry(180, 258, 64, 23);
+    cboRotation->addItem(QStringLiteral("off"), 0);
+    for (int minutes : {1, 5, 15, 30, 60})
+        cboRotation->addItem(QString::number(minutes), minutes * 60);
+    rotationLabel->setBuddy(cboRotation);
+    auto *minutesLabel = new QLabel(QStringLiteral("minutes"), this);
+    minutesLabel->setObjectName(QStringLiteral("labRotationMinutes"));
+    minutesLabel->setGeometry(250, 261, 80, 17);
+    const qint32 stored = Reminders::rotation().seconds;
+    if (cboRotation->findData(stored) < 0) // set by a script: kept as it is
+        cboRotation->addItem(Rotation::normalForm(Rotation::Interval{stored}), stored);
+    cboRotation->setCurrentIndex(cboRotation->findData(stored));
+
     btnOK->setDefault(true);
     setTabOrder(btnOK, btnCancel);
     setTabOrder(btnCancel, ListView1);
     setTabOrder(ListView1, btnAdd);
     setTabOrder(btnAdd, btnRemove);
     setTabOrder(btnRemove, btnEarlierLists);
+    setTabOrder(btnEarlierLists, cboRotation);
 
     connect(btnOK, &QPushButton::clicked, this, &frmEditMessages::btnOK_Click);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -117,6 +153,10 @@ void frmEditMessages::createControls()
     connect(btnRemove, &QPushButton::clicked, this, &frmEditMessages::btnRemove_Click);
     connect(removeKey, &QShortcut::activated, this, &frmEditMessages::btnRemove_Click);
     connect(btnEarlierLists, &QPushButton::clicked, this, &frmEditMessages::btnEarlierLists_Click);
+    connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
+        if (column == 0)
+            showReminder(item);
+    });
 }
 
 // Centred on the screen the note is on (the primary one), not over the note.
@@ -168,17 +208,38 @@ void frmEditMessages::showList(const MessageList::Stored &stored)
     // What OK compares with the list on disk, to see whether another program
     // changed it meanwhile.
     m_loaded = stored;
+    m_reminders = Reminders::load();
     if (stored.count > MessageList::MaxMessages)
         m_storedBeyondLimit = stored.count;
     ListView1->clear();
     for (const QString &text : stored.items)
-        addItem(text);
+        addItem(text, true);
 }
 
-void frmEditMessages::addItem(const QString &text)
+void frmEditMessages::addItem(const QString &text, bool stored)
 {
     auto *item = new QTreeWidgetItem(ListView1, {text});
+    // The text as stored, so a reminder follows its message when the text is edited.
+    if (stored)
+        item->setData(0, StoredTextRole, text);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemNeverHasChildren);
+    showReminder(item);
+}
+
+void frmEditMessages::showReminder(QTreeWidgetItem *item)
+{
+    // Its own text's reminder, else the one its stored text takes along.
+    std::optional<Reminders::Entry> entry = Reminders::find(m_reminders, item->text(0));
+    if (!entry && item->data(0, StoredTextRole).isValid())
+        entry = Reminders::find(m_reminders, item->data(0, StoredTextRole).toString());
+    QString text;
+    if (entry) {
+        text = Reminder::normalForm(entry->rule);
+        if (const std::optional<QDateTime> next = Reminders::nextDue(*entry, QDateTime::currentDateTime()))
+            text += QStringLiteral(" \u2013 ") + next->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    }
+    if (item->text(1) != text)
+        item->setText(1, text);
 }
 
 void frmEditMessages::btnAdd_Click()
@@ -231,10 +292,27 @@ void frmEditMessages::btnOK_Click()
     if (QWidget *editor = ListView1->indexWidget(ListView1->currentIndex()))
         emit ListView1->itemDelegate()->commitData(editor);
     QStringList items;
-    for (int k = 0; k < ListView1->topLevelItemCount(); ++k)
-        items << ListView1->topLevelItem(k)->text(0);
+    QList<std::pair<QString, QString>> edited; // stored text, new text
+    for (int k = 0; k < ListView1->topLevelItemCount(); ++k) {
+        const QTreeWidgetItem *item = ListView1->topLevelItem(k);
+        items << item->text(0);
+        const QVariant stored = item->data(0, StoredTextRole);
+        if (stored.isValid() && stored.toString() != item->text(0))
+            edited.append({stored.toString(), item->text(0)});
+    }
+    // Reminders go with the messages whose text was edited, and the rotation
+    // is stored, in the same write.
+    const Rotation::Interval rotation{cboRotation->currentData().toInt()};
+    const auto carry = [edited, rotation](SettingsStore::Edit &edit) {
+        for (const auto &[from, to] : edited)
+            Reminders::carryIn(edit, from, to);
+        if (rotation.isOff())
+            edit.remove(MessageList::Keys::Messages, Reminders::Keys::Rotation);
+        else
+            edit.set(MessageList::Keys::Messages, Reminders::Keys::Rotation, Rotation::normalForm(rotation));
+    };
 
-    MessageList::Problem problem = MessageList::replace(items, &m_loaded);
+    MessageList::Problem problem = MessageList::replace(items, &m_loaded, carry);
     if (problem == MessageList::Problem::Changed) {
         switch (Dialogs::choose(
             this,
@@ -245,7 +323,7 @@ void frmEditMessages::btnOK_Click()
                            "Go back: return to this list without storing it."),
             InputTitle, {QStringLiteral("Keep my list"), QStringLiteral("Take theirs"), QStringLiteral("Go back")})) {
         case 0:
-            problem = MessageList::replace(items);
+            problem = MessageList::replace(items, nullptr, carry);
             break;
         case 1:
             MessageList::rereadStore();

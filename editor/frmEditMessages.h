@@ -1,11 +1,14 @@
 #pragma once
 
 #include "settings/MessageList.h"
+#include "settings/Reminders.h"
 
 #include <QDialog>
 
+class QComboBox;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // The modal list of messages: Add, Remove, Earlier lists (loads a list the
 // store kept), OK stores the list, Cancel not. It reads the list from the
@@ -23,6 +26,7 @@ public:
     QPushButton *btnAdd = nullptr;
     QPushButton *btnRemove = nullptr;
     QPushButton *btnEarlierLists = nullptr;
+    QComboBox *cboRotation = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -33,7 +37,9 @@ private:
     void Form_Load();
     void showList(const MessageList::Stored &stored);
     void tellAboutTheLimit();
-    void addItem(const QString &text);
+    void addItem(const QString &text, bool stored = false);
+    // The reminder column of item: the rule and when it is next due.
+    void showReminder(QTreeWidgetItem *item);
     void btnAdd_Click();
     void btnRemove_Click();
     void btnEarlierLists_Click();
@@ -41,6 +47,8 @@ private:
 
     // The list as it was read, to tell another program's change from none.
     MessageList::Stored m_loaded;
+    // The reminders as they were read with the list.
+    QList<Reminders::Entry> m_reminders;
     // The stored count when it is beyond the limit, until the user was told.
     qint32 m_storedBeyondLimit = 0;
 };

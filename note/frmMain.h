@@ -2,6 +2,7 @@
 
 #include "settings/MessageList.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
@@ -25,6 +26,7 @@ class QPushButton;
 class QTimer;
 class QWheelEvent;
 class TrayIcon;
+class WallClockTimer;
 class clsHotSpots;
 class clsVorm;
 class frmHelp;
@@ -89,6 +91,18 @@ public:
 
     // Seams for tests: a monotonic clock in seconds, and how the process ends.
     void setClock(std::function<double()> clock);
+    // Seam for tests: the wall clock that reminders are planned on.
+    void setWallClock(std::function<QDateTime()> clock);
+    // Looks at the reminders now: one that fell due comes forward, a waiting
+    // one sounds again when its time has come, and the next wake is planned.
+    // The wall-clock timer calls it; tests call it after moving their clock.
+    void checkReminders();
+    // The message whose reminder fell due and waits, and since when; empty
+    // and invalid when none waits.
+    QString dueMessage() const { return m_dueMessage; }
+    QDateTime dueSince() const { return m_dueSince; }
+    // The moment the note wakes for next; invalid when nothing is planned.
+    QDateTime plannedWake() const { return m_plannedWake; }
     void setExitHandler(std::function<void()> exitHandler);
     // The keys kept for the command word, oldest first: nothing on screen
     // shows them.
@@ -120,6 +134,8 @@ public:
 signals:
     // After every showing of a message: the list or the message on show may differ.
     void messageShown();
+    // A reminder fell due: the note came forward with message number.
+    void reminderDue(int number);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -220,6 +236,19 @@ private:
     // frmMain_edit.cpp
     void btnEdit_Click();
 
+    // frmMain_reminders.cpp
+    void createReminderControls();
+    QDateTime wallNow() const;
+    void planReminders();
+    void bringForward(int number, const QDateTime &since);
+    // The user reacted to the reminder on show (a click, an arrow, Edit).
+    void acknowledgeReminder();
+    void snoozeReminder(const QString &rule);
+    void showDueMark();
+    // Show the next message every so often, unless the user is busy with the note.
+    void rotate(const QDateTime &now);
+    bool rotationPaused() const;
+
     // Members named as the rest of the program knows them.
     clsHotSpots *hotspots = nullptr;
     std::unique_ptr<clsVorm> WindowShape;
@@ -254,6 +283,11 @@ private:
     QAction *mnuInfo = nullptr;
     QAction *mnuSep = nullptr;
     QAction *mnuQuit = nullptr;
+    QLabel *labDue = nullptr;
+    QAction *mnuSnooze10 = nullptr;
+    QAction *mnuSnooze60 = nullptr;
+    QAction *mnuSnoozeTomorrow = nullptr;
+    QAction *mnuSnoozeSep = nullptr;
 
     // The help window while it is open.
     QPointer<frmHelp> helpWindow;
@@ -275,5 +309,14 @@ private:
     bool m_sinkFocusShown = false; // Picture1 holds the focus, reached by the keyboard
     bool m_keyboardMenuPending = false;
     std::function<double()> m_clock;
+    std::function<QDateTime()> m_wallClock;
+    WallClockTimer *m_reminderTimer = nullptr; // made when there is something to wake for
+    QDateTime m_plannedWake;
+    QString m_dueMessage;
+    QDateTime m_dueSince;
+    int m_alertsLeft = 0;
+    QDateTime m_nextAlert;
+    qint32 m_rotationSeconds = 0; // 0: off
+    QDateTime m_nextRotation;
     std::function<void()> m_exit;
 };

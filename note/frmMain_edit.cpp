@@ -9,6 +9,7 @@
 
 void frmMain::btnEdit_Click()
 {
+    acknowledgeReminder();
     Sound::play(QStringLiteral("Esmemop.wav"));
     Picture1->setFocus();
     // A file changed by hand is read again; if that found it unusable, the
@@ -21,4 +22,5 @@ void frmMain::btnEdit_Click()
     }
     LoadMessages();
     ShowMessage();
+    checkReminders();
 }

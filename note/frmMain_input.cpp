@@ -16,10 +16,12 @@
 // the painted button under the pointer, or drags off them.
 void frmMain::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::RightButton)
+    if (event->button() == Qt::RightButton) {
         openPopupMenu(event->globalPosition().toPoint());
-    else
+    } else {
+        acknowledgeReminder();
         Form_MouseDown(toNaturalPicture(event->position()));
+    }
     event->accept();
 }
 
@@ -66,13 +68,16 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Wheel && sizeWheel(static_cast<QWheelEvent *>(event)))
         return true;
-    const bool dragReceiver = watched == labMessageCount || watched == labMessage || watched == picSplash;
+    const bool dragReceiver =
+        watched == labMessageCount || watched == labMessage || watched == picSplash || watched == labDue;
     if (dragReceiver && event->type() == QEvent::MouseButtonPress) {
         auto *press = static_cast<QMouseEvent *>(event);
-        if (press->button() == Qt::RightButton)
+        if (press->button() == Qt::RightButton) {
             openPopupMenu(press->globalPosition().toPoint());
-        else
+        } else {
+            acknowledgeReminder();
             BeginDrag();
+        }
         return true;
     }
     if (dragReceiver && event->type() == QEvent::MouseButtonRelease) {

@@ -107,6 +107,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
 
     createControls();
     createMenu();
+    createReminderControls();
     WindowHints::keepOffTaskLists(this);
 
     static const bool accessible = [] {
@@ -309,6 +310,8 @@ void frmMain::finishStartUp()
     // four sizes and handing them to the display can wait for the first frame.
     setWindowIcon(Assets::noteIcon());
     tellAboutTheStore();
+    // What fell due while no note ran comes forward now, marked with its time.
+    checkReminders();
 }
 
 void frmMain::tellAboutTheStore()

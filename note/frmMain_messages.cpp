@@ -50,6 +50,7 @@ void frmMain::displayMessage()
 
 void frmMain::btnMoveUp_Click()
 {
+    acknowledgeReminder();
     Sound::play(QStringLiteral("Esalarm.wav"));
     Picture1->setFocus();
     MessageIndex = qMax(MessageIndex - 1, 1);
@@ -58,6 +59,7 @@ void frmMain::btnMoveUp_Click()
 
 void frmMain::btnMoveDown_Click()
 {
+    acknowledgeReminder();
     Sound::play(QStringLiteral("Esalarm.wav"));
     Picture1->setFocus();
     MessageIndex = qMin(MessageIndex + 1, MessageCount);

@@ -46,6 +46,8 @@ bool frmMain::followStore()
 
     MessageIndex = MessageList::shownNumber();
     LoadMessages();
+    // Reminders may have changed with the list or alone.
+    checkReminders();
     if (MessageIndex == shownIndex && shownMessages() == shown)
         return false;
     // Following writes nothing: the file may be another program's, and the

@@ -92,9 +92,19 @@ void keepEarlier(const QStringList &items, int mode)
         qWarning("notavo: the list replaced could not be kept among the earlier lists: %s", qPrintable(why));
 }
 
-// One change of the list in one transaction. change sees the list as it is
-// on disk now and returns None to write, or why not. The list it replaces
-// is kept among the earlier lists.
+Problem checkAll(const QStringList &items)
+{
+    if (items.size() > MaxMessages)
+        return Problem::Full;
+    for (const QString &item : items) {
+        if (const Problem p = check(item); p != Problem::None)
+            return p;
+    }
+    return Problem::None;
+}
+
+} // namespace
+
 Problem changeList(const std::function<Problem(SettingsStore::Edit &, const Stored &)> &change)
 {
     Problem refused = Problem::None;
@@ -115,18 +125,10 @@ Problem changeList(const std::function<Problem(SettingsStore::Edit &, const Stor
     return outcome == SettingsStore::Outcome::Refused ? refused : problemOf(outcome);
 }
 
-Problem checkAll(const QStringList &items)
+Stored loadFrom(const SettingsStore::Edit &edit)
 {
-    if (items.size() > MaxMessages)
-        return Problem::Full;
-    for (const QString &item : items) {
-        if (const Problem p = check(item); p != Problem::None)
-            return p;
-    }
-    return Problem::None;
+    return listIn(edit);
 }
-
-} // namespace
 
 Stored load()
 {
@@ -240,7 +242,8 @@ Added append(const QString &text, bool show)
     return {p, p == Problem::None ? number : 0};
 }
 
-Problem replace(const QStringList &items, const Stored *expected)
+Problem replace(const QStringList &items, const Stored *expected,
+                const std::function<void(SettingsStore::Edit &)> &alongside)
 {
     if (const Problem p = checkAll(items); p != Problem::None)
         return p;
@@ -248,6 +251,8 @@ Problem replace(const QStringList &items, const Stored *expected)
         if (expected && stored != *expected)
             return Problem::Changed;
         writeList(edit, items);
+        if (alongside)
+            alongside(edit);
         return Problem::None;
     });
 }

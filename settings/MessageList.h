@@ -1,7 +1,11 @@
 #pragma once
 
+#include "settings/SettingsStore.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The note's list of messages and its state as the settings store keeps them.
 // Every section and key of the store is named here and nowhere else; the
@@ -101,7 +105,17 @@ Added append(const QString &text, bool show = false);
 // Stores items as the whole list (each item checked, at most MaxMessages):
 // the count first, then messages 1 to n; keys above n stay as they are. With
 // expected, only while the stored list is still that one (else Changed).
-Problem replace(const QStringList &items, const Stored *expected = nullptr);
+// alongside, when given, changes more of the store in the same transaction.
+Problem replace(const QStringList &items, const Stored *expected = nullptr,
+                const std::function<void(SettingsStore::Edit &)> &alongside = {});
+
+// The list as a transaction sees it.
+Stored loadFrom(const SettingsStore::Edit &edit);
+
+// One change of the list, and of whatever goes with it, in one transaction:
+// change sees the list as it is on disk now and returns None to write, or
+// why not. The list it replaces is kept among the earlier lists.
+Problem changeList(const std::function<Problem(SettingsStore::Edit &, const Stored &)> &change);
 
 // Makes message number the one on show at the note's next start, on disk now.
 bool storeShownNumber(int number);

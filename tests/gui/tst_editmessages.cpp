@@ -7,10 +7,12 @@
 #include "platform/ProgramFolder.h"
 #include "settings/EarlierLists.h"
 #include "settings/MessageList.h"
+#include "settings/Reminders.h"
 #include "settings/SettingsStore.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
@@ -155,7 +157,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
 
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Current Messages"));
-        QCOMPARE(dialog.size(), QSize(342, 261));
+        // Grown at the bottom for the rotation's row.
+        QCOMPARE(dialog.size(), QSize(342, 290));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         const Qt::WindowFlags flags = dialog.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -180,15 +183,17 @@ private slots:
         QVERIFY(dialog.btnEarlierLists->sizeHint().width() <= dialog.btnEarlierLists->width());
         QVERIFY(dialog.btnOK->isDefault());
 
-        QCOMPARE(dialog.ListView1->columnCount(), 1);
+        QCOMPARE(dialog.ListView1->columnCount(), 2);
         QCOMPARE(dialog.ListView1->headerItem()->text(0), QStringLiteral("Description"));
+        QCOMPARE(dialog.ListView1->headerItem()->text(1), QStringLiteral("Reminder"));
         QVERIFY(!dialog.ListView1->rootIsDecorated());
 
         // Tab walks the controls in their order and comes back to OK.
         QCOMPARE(QApplication::focusWidget(), dialog.btnOK);
         for (QWidget *next : {static_cast<QWidget *>(dialog.btnCancel), static_cast<QWidget *>(dialog.ListView1),
                               static_cast<QWidget *>(dialog.btnAdd), static_cast<QWidget *>(dialog.btnRemove),
-                              static_cast<QWidget *>(dialog.btnEarlierLists), static_cast<QWidget *>(dialog.btnOK)}) {
+                              static_cast<QWidget *>(dialog.btnEarlierLists),
+                              static_cast<QWidget *>(dialog.cboRotation), static_cast<QWidget *>(dialog.btnOK)}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
@@ -390,6 +395,100 @@ private slots:
         QCOMPARE(onDisk(QStringLiteral("1")), QStringLiteral("een"));
         QCOMPARE(onDisk(QStringLiteral("2")), QStringLiteral("drie"));
         QCOMPARE(onDisk(QStringLiteral("3")), QStringLiteral("drie")); // dead, left alone
+    }
+
+    // An edited text takes its message's reminder along, in the same write as
+    // the list; a text that has a reminder of its own keeps it.
+    void editedTextTakesItsReminderAlong_data()
+    {
+        QTest::addColumn<QString>("newText");
+        QTest::addColumn<QStringList>("expected"); // number:message=rule
+
+        QTest::newRow("new text") << QStringLiteral("zwei") << QStringList{"2:zwei=daily 09:00", "3:drie=every 2h"};
+        QTest::newRow("text of one with its own")
+            << QStringLiteral("drie") << QStringList{"2:drie=every 2h", "3:drie=every 2h"};
+        QTest::newRow("unchanged") << QStringLiteral("twee") << QStringList{"2:twee=daily 09:00", "3:drie=every 2h"};
+    }
+
+    void editedTextTakesItsReminderAlong()
+    {
+        QFETCH(QString, newText);
+        QFETCH(QStringList, expected);
+        storeList({QStringLiteral("een"), QStringLiteral("twee"), QStringLiteral("drie")});
+        const QDateTime now = QDateTime::currentDateTime();
+        Reminders::set(2, *Reminder::parse(QStringLiteral("daily 09:00")), now);
+        Reminders::set(3, *Reminder::parse(QStringLiteral("every 2h")), now);
+
+        frmEditMessages dialog;
+        dialog.show();
+        dialog.ListView1->topLevelItem(1)->setText(0, newText);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+
+        SettingsStore::refresh();
+        QStringList shown;
+        for (const Reminders::Line &line : Reminders::linesFor(MessageList::read(), Reminders::load()))
+            shown << QStringLiteral("%1:%2=%3")
+                         .arg(line.number)
+                         .arg(line.entry.message, Reminder::normalForm(line.entry.rule));
+        QCOMPARE(shown, expected);
+    }
+
+    // The rotation's row: what is stored is chosen, OK stores the choice
+    // with the list; a value a script set is kept.
+    void rotationRow_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("choose"); // -1: leave it
+        QTest::addColumn<QString>("after");
+        QTest::newRow("off to 15") << QString() << QStringLiteral("off") << 3 << QStringLiteral("15m");
+        QTest::newRow("60 to off") << QStringLiteral("1h") << QStringLiteral("60") << 0 << QString();
+        QTest::newRow("a script's 5s kept")
+            << QStringLiteral("5s") << QStringLiteral("5s") << -1 << QStringLiteral("5s");
+    }
+
+    void rotationRow()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(int, choose);
+        QFETCH(QString, after);
+        storeList({QStringLiteral("een")});
+        if (!stored.isEmpty())
+            QVERIFY(Reminders::setRotation(*Rotation::parse(stored)));
+        frmEditMessages dialog;
+        dialog.show();
+        QCOMPARE(dialog.cboRotation->currentText(), shown);
+        QCOMPARE(dialog.cboRotation->count(), stored == QLatin1String("5s") ? 7 : 6);
+        if (choose >= 0)
+            dialog.cboRotation->setCurrentIndex(choose);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        SettingsStore::refresh();
+        QCOMPARE(SettingsStore::Get(QStringLiteral("Messages"), QStringLiteral("Rotation"), QString()), after);
+    }
+
+    // The second column: each message's rule and when it is next due; it
+    // follows an edited text, and cannot be typed into.
+    void reminderColumn()
+    {
+        storeList({QStringLiteral("een"), QStringLiteral("twee")});
+        const QDateTime now = QDateTime::currentDateTime();
+        Reminders::set(2, *Reminder::parse(QStringLiteral("in 2h")), now);
+        const QString next =
+            now.addSecs(7200).toString(QStringLiteral("yyyy-MM-dd HH:mm")); // whole seconds: the same minute
+        frmEditMessages dialog;
+        dialog.show();
+        QCOMPARE(dialog.ListView1->topLevelItem(0)->text(1), QString());
+        QVERIFY2(dialog.ListView1->topLevelItem(1)->text(1).startsWith(QStringLiteral("in 2h \u2013 ")),
+                 qPrintable(dialog.ListView1->topLevelItem(1)->text(1)));
+        QVERIFY(qAbs(QDateTime::fromString(dialog.ListView1->topLevelItem(1)->text(1).mid(8),
+                                           QStringLiteral("yyyy-MM-dd HH:mm"))
+                         .secsTo(QDateTime::fromString(next, QStringLiteral("yyyy-MM-dd HH:mm")))) <= 60);
+        dialog.ListView1->topLevelItem(1)->setText(0, QStringLiteral("zwei"));
+        QVERIFY(dialog.ListView1->topLevelItem(1)->text(1).startsWith(QStringLiteral("in 2h")));
+        dialog.ListView1->setCurrentItem(dialog.ListView1->topLevelItem(1), 1);
+        dialog.ListView1->editItem(dialog.ListView1->topLevelItem(1), 1);
+        QVERIFY(!dialog.ListView1->findChild<QLineEdit *>());
     }
 
     void removeSelectsWhatIsLeft_data()

@@ -66,6 +66,8 @@ private slots:
     void decision();
     void commands_data();
     void commands();
+    void reminderCommands_data();
+    void reminderCommands();
     void helpNamesEveryCommand();
     void argumentText_data();
     void argumentText();
@@ -362,21 +364,93 @@ void tst_Options::commands()
     }
 }
 
+void tst_Options::reminderCommands_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<StartOptions::Command>("command");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("problem"); // empty: taken
+
+    using C = StartOptions::Command;
+    const QString none;
+    QTest::newRow("--add --at") << QStringList{"--add", "tea", "--at", "in 20m"} << C::Add << QStringLiteral("tea")
+                                << QStringLiteral("in 20m") << none;
+    QTest::newRow("--at first") << QStringList{"--at=Weekly Mon,Thu 9:00", "--add", "x"} << C::Add
+                                << QStringLiteral("x") << QStringLiteral("Weekly Mon,Thu 9:00") << none;
+    QTest::newRow("--remind N RULE") << QStringList{"--remind", "3", "daily 09:00"} << C::Remind << QStringLiteral("3")
+                                     << QStringLiteral("daily 09:00") << none;
+    QTest::newRow("--remind N off") << QStringList{"--remind", "1", "off"} << C::Remind << QStringLiteral("1")
+                                    << QStringLiteral("off") << none;
+    QTest::newRow("--reminders") << QStringList{"--reminders"} << C::Reminders << none << none << none;
+    QTest::newRow("--rotate 15m") << QStringList{"--rotate", "15m"} << C::Rotate << QStringLiteral("15m") << none
+                                  << none;
+    QTest::newRow("--rotate off") << QStringList{"--rotate=off"} << C::Rotate << QStringLiteral("off") << none << none;
+
+    QTest::newRow("bad rule") << QStringList{"--remind", "1", "weekly mox 09:00"} << C::None << none << none
+                              << QStringLiteral("'weekly mox 09:00' is not a reminder: unknown day 'mox'");
+    QTest::newRow("bad time with --add") << QStringList{"--add", "x", "--at", "25:00"} << C::None << none << none
+                                         << QStringLiteral("'25:00' is not a reminder: hours run to 23");
+    QTest::newRow("--at off") << QStringList{"--add", "x", "--at", "off"} << C::None << none << none
+                              << QStringLiteral("--add TEXT --at off sets no reminder: leave --at out");
+    QTest::newRow("--at alone") << QStringList{"--at", "16:30"} << C::None << none << none
+                                << QStringLiteral("--at RULE goes with --add TEXT");
+    QTest::newRow("--at with --list") << QStringList{"--list", "--at", "16:30"} << C::None << none << none
+                                      << QStringLiteral("--at RULE goes with --add TEXT");
+    QTest::newRow("--at at the end") << QStringList{"--add", "x", "--at"} << C::None << none << none
+                                     << QStringLiteral("option '--at' needs a value");
+    QTest::newRow("--remind no rule") << QStringList{"--remind", "1"} << C::None << none << none
+                                      << QStringLiteral("option '--remind' needs a message number and a rule");
+    QTest::newRow("--remind no number") << QStringList{"--remind", "x", "16:30"} << C::None << none << none
+                                        << QStringLiteral("option '--remind' needs a message number, 1 for the first");
+    QTest::newRow("--rotate 2s") << QStringList{"--rotate", "2s"} << C::None << none << none
+                                 << QStringLiteral(
+                                        "'2s' is not a rotation: the next message comes every 5 seconds to 24 hours, "
+                                        "or 'off'");
+    QTest::newRow("--reminders=1") << QStringList{"--reminders=1"} << C::None << none << none
+                                   << QStringLiteral("unknown option '--reminders=1'");
+}
+
+void tst_Options::reminderCommands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(StartOptions::Command, command);
+    QFETCH(QString, value);
+    QFETCH(QString, rule);
+    QFETCH(QString, problem);
+
+    const StartOptions::Decision d = parseList(arguments);
+    QCOMPARE(QString::fromStdString(d.problem), problem);
+    QCOMPARE(int(d.action), int(problem.isEmpty() ? StartOptions::Action::Command : StartOptions::Action::Usage));
+    QCOMPARE(int(d.command), int(command));
+    if (problem.isEmpty()) {
+        QCOMPARE(QString::fromStdString(d.value), value);
+        QCOMPARE(QString::fromStdString(d.rule), rule);
+    }
+}
+
 // Every command the parser takes is in --help, in the usage line and in the
 // README's section on the command line, and nothing else is named there.
 void tst_Options::helpNamesEveryCommand()
 {
-    const QStringList commands{"--show",      "--hide", "--toggle",      "--next",        "--previous",
-                               "--add TEXT",  "--list", "--export FILE", "--import FILE", "--backups",
-                               "--restore N", "--yes",  "--size PERCENT"};
+    const QStringList commands{"--show",         "--hide",        "--toggle",      "--next",          "--previous",
+                               "--add TEXT",     "--list",        "--export FILE", "--import FILE",   "--backups",
+                               "--restore N",    "--yes",         "--at RULE",     "--remind N RULE", "--reminders",
+                               "--rotate EVERY", "--size PERCENT"};
     for (const QString &c : commands) {
         QStringList words = c.split(QLatin1Char(' '));
         if (words.value(1) == QLatin1String("N"))
             words[1] = QStringLiteral("1");
         if (words.value(1) == QLatin1String("PERCENT"))
             words[1] = QStringLiteral("150");
+        if (words.contains(QLatin1String("RULE")))
+            words.replace(words.indexOf(QLatin1String("RULE")), QStringLiteral("16:30"));
+        if (words.value(1) == QLatin1String("EVERY"))
+            words[1] = QStringLiteral("15m");
         if (c == QLatin1String("--yes"))
             words << QStringLiteral("--import") << QStringLiteral("f");
+        if (words.value(0) == QLatin1String("--at"))
+            words << QStringLiteral("--add") << QStringLiteral("x");
         QCOMPARE(int(parseList(words).action), int(StartOptions::Action::Command));
     }
 

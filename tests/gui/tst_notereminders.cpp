@@ -1,0 +1,264 @@
+// The note when a reminder falls due, on a wall clock the test moves: it
+// comes forward with the message, marks it, sounds, offers the snoozes, and
+// lets go when the user reacts.
+#include "NoteControls.h"
+#include "Recorders.h"
+#include "TemporaryStore.h"
+#include "note/frmMain.h"
+#include "platform/ProgramFolder.h"
+#include "platform/WallClockTimer.h"
+#include "settings/MessageList.h"
+#include "settings/Reminders.h"
+#include "settings/SettingsStore.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+const QDateTime T0 = QDateTime(QDate(2030, 3, 4), QTime(12, 0), Qt::UTC);
+
+Reminder::Rule rule(const char *text)
+{
+    return *Reminder::parse(QLatin1String(text));
+}
+
+int count(const QStringList &played, const char *name)
+{
+    return int(played.count(QLatin1String(name)));
+}
+
+} // namespace
+
+class TestNoteReminders : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<TemporaryStore> m_store;
+    QDateTime m_now;
+
+    // The note on a list of three, its wall clock the test's.
+    void startNote(frmMain &note)
+    {
+        note.setWallClock([this] { return m_now; });
+        note.Load();
+        note.show();
+        QCoreApplication::processEvents();
+    }
+
+    static QLabel *dueMark(frmMain &note) { return note.findChild<QLabel *>(QStringLiteral("labDue")); }
+
+    // The menu's items before "Edit messages", "-" for a separator.
+    static QStringList visibleSnoozes(frmMain &note)
+    {
+        QStringList items;
+        for (QAction *a : note.findChild<QMenu *>(QStringLiteral("mnuPopUp"))->actions()) {
+            if (a->objectName() == QLatin1String("mnuBewerkBerichten"))
+                break;
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        }
+        return items;
+    }
+
+private slots:
+    void initTestCase() { ProgramFolder::setPath(QStringLiteral(NOTAVO_DATA_DIR)); }
+
+    void init()
+    {
+        QVERIFY(m_store.emplace().isValid());
+        QCOMPARE(int(MessageList::replace({"een", "twee", "drie"})), int(MessageList::Problem::None));
+        m_now = T0;
+    }
+
+    void cleanup() { m_store.reset(); }
+
+    // No reminder: nothing planned, no timer made, nothing marked.
+    void idleWithoutReminders()
+    {
+        frmMain note;
+        startNote(note);
+        QVERIFY(!note.plannedWake().isValid());
+        QVERIFY(!note.findChild<WallClockTimer *>());
+        QVERIFY(!dueMark(note)->isVisible());
+        QVERIFY(visibleSnoozes(note).isEmpty());
+    }
+
+    void dueComesForwardMarkedAndSounds()
+    {
+        Reminders::set(3, rule("in 10m"), T0);
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        const NoteControls ui(note);
+        QSignalSpy due(&note, &frmMain::reminderDue);
+        startNote(note);
+        QCOMPARE(note.plannedWake(), T0.addSecs(600));
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("een"));
+        note.hide(); // in the tray
+
+        m_now = T0.addSecs(601);
+        note.checkReminders();
+        QVERIFY(note.isVisible());
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("drie"));
+        QCOMPARE(ui.labMessageCount->text(), QStringLiteral("(3 van de 3 berichten)"));
+        QVERIFY(dueMark(note)->isVisible());
+        QCOMPARE(dueMark(note)->text(),
+                 QStringLiteral("Due ") + T0.addSecs(600).toLocalTime().toString(QStringLiteral("HH:mm")));
+        QCOMPARE(count(sounds.played, "newalert.wav"), 1);
+        QCOMPARE(due.size(), 1);
+        QCOMPARE(due.at(0).at(0).toInt(), 3);
+        QCOMPARE(visibleSnoozes(note), (QStringList{"Remind me again in 10 minutes", "Remind me again in 1 hour",
+                                                    "Remind me again tomorrow", "-"}));
+
+        // A click on the note: acknowledged, and a once-rule is done.
+        QTest::mouseClick(ui.labMessage, Qt::LeftButton);
+        QVERIFY(!dueMark(note)->isVisible());
+        QVERIFY(visibleSnoozes(note).isEmpty());
+        SettingsStore::refresh();
+        QVERIFY(Reminders::load().isEmpty());
+        QCOMPARE(ui.labMessageCount->text(), QStringLiteral("(3 van de 3 berichten)"));
+    }
+
+    // Nobody reacts: the alert again every 5 minutes, three times, then quiet.
+    void threeRepeatsThenQuiet()
+    {
+        Reminders::set(2, rule("every 1h"), T0);
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        startNote(note);
+        m_now = T0.addSecs(3600);
+        note.checkReminders();
+        QCOMPARE(count(sounds.played, "newalert.wav"), 1);
+        for (int repeat = 1; repeat <= 3; ++repeat) {
+            QCOMPARE(note.plannedWake(), T0.addSecs(3600 + repeat * 300));
+            m_now = note.plannedWake();
+            note.checkReminders();
+            QCOMPARE(count(sounds.played, "newalert.wav"), 1 + repeat);
+        }
+        // Quiet now, nothing to wake for while it waits; still marked, also
+        // past the rule's next hour.
+        QVERIFY(!note.plannedWake().isValid());
+        m_now = T0.addSecs(7200 + 1);
+        note.checkReminders();
+        QCOMPARE(count(sounds.played, "newalert.wav"), 4);
+        QVERIFY(dueMark(note)->isVisible());
+    }
+
+    void snooze_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<qint64>("after"); // seconds from the snooze to the next due
+        QTest::newRow("10 minutes") << QStringLiteral("mnuSnooze10") << QStringLiteral("in 10m") << qint64(600);
+        QTest::newRow("1 hour") << QStringLiteral("mnuSnooze60") << QStringLiteral("in 1h") << qint64(3600);
+        QTest::newRow("tomorrow") << QStringLiteral("mnuSnoozeTomorrow") << QStringLiteral("in 1d") << qint64(86400);
+    }
+
+    void snooze()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, rule);
+        QFETCH(qint64, after);
+        Reminders::set(1, ::rule("daily 09:00"), T0.addDays(-2));
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        startNote(note);
+        QVERIFY(dueMark(note)->isVisible());
+        m_now = T0.addSecs(42);
+        note.findChild<QAction *>(action)->trigger();
+        QVERIFY(!dueMark(note)->isVisible());
+        QVERIFY(visibleSnoozes(note).isEmpty());
+        SettingsStore::refresh();
+        const QList<Reminders::Entry> entries = Reminders::load();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(Reminder::normalForm(entries.at(0).rule), rule);
+        QCOMPARE(entries.at(0).message, QStringLiteral("een"));
+        QCOMPARE(Reminders::nextDue(entries.at(0), m_now)->toUTC(), m_now.addSecs(after));
+        note.checkReminders();
+        QCOMPARE(note.plannedWake().toUTC(), m_now.addSecs(after));
+    }
+
+    // Two due at once: the earlier first, the other once it is acknowledged.
+    void severalComeOneAfterAnother()
+    {
+        Reminders::set(3, rule("in 10m"), T0);
+        Reminders::set(2, rule("in 5m"), T0);
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        const NoteControls ui(note);
+        startNote(note);
+        m_now = T0.addSecs(3600);
+        note.checkReminders();
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("twee"));
+        ui.btnMoveUp->click();
+        QTRY_COMPARE(ui.labMessage->text(), QStringLiteral("drie"));
+        QVERIFY(dueMark(note)->isVisible());
+        ui.btnMoveUp->click();
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("twee"));
+        QTest::qWait(50);
+        QVERIFY(!dueMark(note)->isVisible());
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("twee"));
+    }
+
+    // "Show the next message every ...": onward and round, silently; not
+    // while the user is busy with the note or a reminder waits.
+    void rotation_data()
+    {
+        QTest::addColumn<QString>("busy"); // what holds it still at the third step
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("pointer over the note") << QStringLiteral("pointer");
+        QTest::newRow("dialog open") << QStringLiteral("dialog");
+        QTest::newRow("reminder due") << QStringLiteral("reminder");
+    }
+
+    void rotation()
+    {
+        QFETCH(QString, busy);
+        QVERIFY(Reminders::setRotation(*Rotation::parse(QStringLiteral("5m"))));
+        QVERIFY(MessageList::storeShownNumber(2));
+        QCursor::setPos(QPoint(-100, -100));
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        const NoteControls ui(note);
+        startNote(note);
+        note.move(100, 100);
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("twee"));
+        QCOMPARE(note.plannedWake(), T0.addSecs(300));
+
+        m_now = T0.addSecs(300);
+        note.checkReminders();
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("drie"));
+        m_now = T0.addSecs(600);
+        note.checkReminders();
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("een"));
+        QVERIFY(sounds.played.isEmpty());
+
+        std::optional<QDialog> dialog;
+        if (busy == QLatin1String("pointer"))
+            QCursor::setPos(note.mapToGlobal(ui.labMessage->geometry().center()));
+        if (busy == QLatin1String("dialog")) {
+            dialog.emplace(&note);
+            dialog->setModal(true);
+            dialog->show();
+        }
+        if (busy == QLatin1String("reminder")) {
+            Reminders::set(1, rule("in 1m"), T0.addSecs(800));
+            m_now = T0.addSecs(860);
+            note.checkReminders();
+        }
+        m_now = T0.addSecs(900);
+        note.checkReminders();
+        QCOMPARE(ui.labMessage->text(), busy.isEmpty() ? QStringLiteral("twee") : QStringLiteral("een"));
+    }
+};
+
+QTEST_MAIN(TestNoteReminders)
+#include "tst_notereminders.moc"
