@@ -104,6 +104,7 @@ private slots:
         QTest::newRow("percent") << QStringLiteral("100% %41");
         QTest::newRow("non-ASCII") << QStringLiteral("Zo\u00EB na\u00EFef \u2014 \u65E5\u672C \U0001F642");
         QTest::newRow("control characters") << QString::fromUtf8("bell\a tab\t escape\x1b");
+        QTest::newRow("begins with U+FEFF") << QStringLiteral("\uFEFFzero width at the start");
         QString big;
         big.reserve(1 << 20);
         while (big.size() < (1 << 20))
