@@ -24,11 +24,12 @@ constexpr int AlertRepeats = 3;
 
 void frmMain::createReminderControls()
 {
-    // Above the count line, so the count line itself stays as it always is.
+    // Beside the Edit button, on the paper below the message: the count line
+    // and the message stay as they always are.
     labDue = new QLabel(this);
     labDue->setObjectName(QStringLiteral("labDue"));
-    labDue->setGeometry(48, 27, 177, 13);
-    labDue->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    labDue->setGeometry(150, 137, 150, 19);
+    labDue->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     labDue->setTextFormat(Qt::PlainText);
     // In pixels, as the note's other labels: the note's size scales them all.
     QFont font = labDue->font();
