@@ -75,6 +75,13 @@ frmEditMessages::frmEditMessages(QWidget *parent)
     btnOK->setFocus();
 }
 
+frmEditMessages::~frmEditMessages()
+{
+    // The list goes with the dialog's children, after this part of the
+    // dialog: what it says of its items then is no longer the editor's business.
+    ListView1->disconnect(this);
+}
+
 void frmEditMessages::createControls()
 {
     const auto button = [this](const char *name, const QString &text, int x, int y) {

@@ -19,6 +19,7 @@ class frmEditMessages : public QDialog
 
 public:
     explicit frmEditMessages(QWidget *parent = nullptr);
+    ~frmEditMessages() override;
 
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;

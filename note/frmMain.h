@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
+#include <QMap>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointF>
@@ -313,6 +314,10 @@ private:
     WallClockTimer *m_reminderTimer = nullptr; // made when there is something to wake for
     QDateTime m_plannedWake;
     QString m_dueMessage;
+    bool m_dueFromSnooze = false;
+    // Repeating reminders snoozed: their message and when they come back. The
+    // rule itself stays as it is in the store.
+    QMap<QString, QDateTime> m_snoozed;
     QDateTime m_dueSince;
     int m_alertsLeft = 0;
     QDateTime m_nextAlert;

@@ -78,8 +78,11 @@ void frmMain::checkReminders()
         const std::optional<Reminders::Entry> e = Reminders::find(entries, m_dueMessage);
         const std::optional<QDateTime> missed =
             e ? Reminder::missed(e->rule, e->setAt, e->acknowledged, now, QTimeZone::systemTimeZone()) : std::nullopt;
-        if (!missed || !items.contains(m_dueMessage)) {
+        // A snooze that came back waits while its message and a rule remain.
+        const bool waits = m_dueFromSnooze ? e.has_value() : missed.has_value();
+        if (!waits || !items.contains(m_dueMessage)) {
             m_dueMessage.clear();
+            m_dueFromSnooze = false;
             m_dueSince = QDateTime();
             showDueMark();
         } else if (m_alertsLeft > 0 && m_nextAlert <= now) {
@@ -103,8 +106,24 @@ void frmMain::checkReminders()
                 since = *missed;
             }
         }
-        if (number)
+        QString snoozed;
+        for (auto it = m_snoozed.begin(); it != m_snoozed.end();) {
+            if (!items.contains(it.key())) {
+                it = m_snoozed.erase(it);
+                continue;
+            }
+            if (it.value() <= now && (!number || it.value() < since)) {
+                number = int(items.indexOf(it.key())) + 1;
+                since = it.value();
+                snoozed = it.key();
+            }
+            ++it;
+        }
+        if (number) {
+            m_snoozed.remove(snoozed);
             bringForward(number, since);
+            m_dueFromSnooze = !snoozed.isEmpty();
+        }
     }
     planReminders();
 }
@@ -137,6 +156,8 @@ void frmMain::planReminders()
         if (next && *next > now)
             earlier(*next);
     }
+    for (const QDateTime &at : std::as_const(m_snoozed))
+        earlier(at);
     if (!m_dueMessage.isEmpty() && m_alertsLeft > 0)
         earlier(m_nextAlert);
     earlier(m_nextRotation);
@@ -188,6 +209,7 @@ void frmMain::acknowledgeReminder()
     if (m_dueMessage.isEmpty())
         return;
     const QString message = std::exchange(m_dueMessage, QString());
+    m_dueFromSnooze = false;
     m_dueSince = QDateTime();
     m_alertsLeft = 0;
     showDueMark();
@@ -201,12 +223,21 @@ void frmMain::snoozeReminder(const QString &rule)
     if (m_dueMessage.isEmpty())
         return;
     const QString message = std::exchange(m_dueMessage, QString());
+    m_dueFromSnooze = false;
     m_dueSince = QDateTime();
     m_alertsLeft = 0;
     showDueMark();
-    const int number = int(shownMessages().indexOf(message)) + 1;
-    if (number > 0)
-        Reminders::set(number, *Reminder::parse(rule), wallNow());
+    const QDateTime now = wallNow();
+    const Reminder::Rule later = *Reminder::parse(rule);
+    const std::optional<Reminders::Entry> entry = Reminders::find(Reminders::load(), message);
+    if (entry && !entry->rule.isOnce()) {
+        // A repeating rule stays as it is: this time is acknowledged, and the
+        // message comes back once more at the snooze's time.
+        Reminders::acknowledge(message, now);
+        m_snoozed.insert(message, now.addSecs(later.seconds));
+    } else if (const int number = int(shownMessages().indexOf(message)) + 1; number > 0) {
+        Reminders::set(number, later, now);
+    }
     QMetaObject::invokeMethod(this, &frmMain::checkReminders, Qt::QueuedConnection);
 }
 

@@ -27,7 +27,8 @@ QString decodeText(const QByteArray &bytes)
 {
     // A value may begin with U+FEFF as typed: only the file's own BOM is not
     // text, and that is taken off before any value is read.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
@@ -233,7 +234,9 @@ QByteArray encodeValue(const QString &text)
         default:
             break;
         }
-        if (u < 0x20 || u == 0x7F) {
+        // U+FEFF is written as an escape: QSettings would take it for a BOM
+        // at the start of a value and drop it.
+        if (u < 0x20 || u == 0x7F || u == 0xFEFF) {
             hexEscape(u);
         } else if (u < 0x80) {
             out += char(u);

@@ -152,22 +152,32 @@ private slots:
         QVERIFY(dueMark(note)->isVisible());
     }
 
+    // A snooze brings the message back after its time. A repeating rule stays
+    // as it is (that time counts as acknowledged); a once-rule becomes the
+    // snooze's own.
     void snooze_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("rule");
-        QTest::addColumn<qint64>("after"); // seconds from the snooze to the next due
-        QTest::newRow("10 minutes") << QStringLiteral("mnuSnooze10") << QStringLiteral("in 10m") << qint64(600);
-        QTest::newRow("1 hour") << QStringLiteral("mnuSnooze60") << QStringLiteral("in 1h") << qint64(3600);
-        QTest::newRow("tomorrow") << QStringLiteral("mnuSnoozeTomorrow") << QStringLiteral("in 1d") << qint64(86400);
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<qint64>("back"); // seconds from the snooze to its coming back
+        QTest::newRow("10 minutes, daily") << QStringLiteral("mnuSnooze10") << QStringLiteral("daily 09:00")
+                                           << QStringLiteral("daily 09:00") << qint64(600);
+        QTest::newRow("1 hour, weekdays") << QStringLiteral("mnuSnooze60") << QStringLiteral("weekdays 09:00")
+                                          << QStringLiteral("weekdays 09:00") << qint64(3600);
+        QTest::newRow("10 minutes, once")
+            << QStringLiteral("mnuSnooze10") << QStringLiteral("in 10m") << QStringLiteral("in 10m") << qint64(600);
+        QTest::newRow("tomorrow, once") << QStringLiteral("mnuSnoozeTomorrow") << QStringLiteral("2030-03-01 09:00")
+                                        << QStringLiteral("in 1d") << qint64(86400);
     }
 
     void snooze()
     {
         QFETCH(QString, action);
-        QFETCH(QString, rule);
-        QFETCH(qint64, after);
-        Reminders::set(1, ::rule("daily 09:00"), T0.addDays(-2));
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(qint64, back);
+        Reminders::set(1, ::rule(before.toLatin1().constData()), T0.addDays(-2));
         RecordingSoundPlayer sounds;
         frmMain note;
         startNote(note);
@@ -179,11 +189,21 @@ private slots:
         SettingsStore::refresh();
         const QList<Reminders::Entry> entries = Reminders::load();
         QCOMPARE(entries.size(), 1);
-        QCOMPARE(Reminder::normalForm(entries.at(0).rule), rule);
+        QCOMPARE(Reminder::normalForm(entries.at(0).rule), after);
         QCOMPARE(entries.at(0).message, QStringLiteral("een"));
-        QCOMPARE(Reminders::nextDue(entries.at(0), m_now)->toUTC(), m_now.addSecs(after));
         note.checkReminders();
-        QCOMPARE(note.plannedWake().toUTC(), m_now.addSecs(after));
+        QVERIFY(note.plannedWake().toUTC() <= m_now.addSecs(back));
+
+        const QDateTime snoozed = m_now;
+        m_now = snoozed.addSecs(back - 1);
+        note.checkReminders();
+        QVERIFY(note.dueMessage().isEmpty() || note.dueMessage() == QStringLiteral("een"));
+        const bool earlierByItsRule = !note.dueMessage().isEmpty();
+        m_now = snoozed.addSecs(back);
+        note.checkReminders();
+        QCOMPARE(note.dueMessage(), QStringLiteral("een"));
+        QVERIFY(dueMark(note)->isVisible());
+        QVERIFY(!earlierByItsRule || back > 3600);
     }
 
     // Two due at once: the earlier first, the other once it is acknowledged.
