@@ -39,6 +39,9 @@ void frmMain::createReminderControls()
     labDue->setStyleSheet(QStringLiteral("color: #a00000"));
     labDue->hide();
     labDue->installEventFilter(this);
+    // On the picture, as the other controls, and sized with the note.
+    labDue->move(fromPicture(labDue->pos()));
+    rememberNaturalLayout();
 
     // In the menu only while a reminder waits (see showDueMark).
     const auto item = [this](const char *name, const QString &caption, const QString &rule) {
