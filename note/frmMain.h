@@ -245,6 +245,8 @@ private:
     // The user reacted to the reminder on show (a click, an arrow, Edit).
     void acknowledgeReminder();
     void snoozeReminder(const QString &rule);
+    // The message that waited, no longer waiting: mark and alerts gone.
+    QString endDue();
     void showDueMark();
     // Show the next message every so often, unless the user is busy with the note.
     void rotate(const QDateTime &now);

@@ -84,10 +84,7 @@ void frmMain::checkReminders()
         // A snooze that came back waits while its message and a rule remain.
         const bool waits = m_dueFromSnooze ? e.has_value() : missed.has_value();
         if (!waits || !items.contains(m_dueMessage)) {
-            m_dueMessage.clear();
-            m_dueFromSnooze = false;
-            m_dueSince = QDateTime();
-            showDueMark();
+            endDue();
         } else if (m_alertsLeft > 0 && m_nextAlert <= now) {
             --m_alertsLeft;
             m_nextAlert = now.addSecs(AlertRepeatSeconds);
@@ -207,15 +204,21 @@ bool frmMain::rotationPaused() const
     return pointerOver || QApplication::activeModalWidget() || helpWindow || !m_dueMessage.isEmpty();
 }
 
-void frmMain::acknowledgeReminder()
+QString frmMain::endDue()
 {
-    if (m_dueMessage.isEmpty())
-        return;
     const QString message = std::exchange(m_dueMessage, QString());
     m_dueFromSnooze = false;
     m_dueSince = QDateTime();
     m_alertsLeft = 0;
     showDueMark();
+    return message;
+}
+
+void frmMain::acknowledgeReminder()
+{
+    if (m_dueMessage.isEmpty())
+        return;
+    const QString message = endDue();
     Reminders::acknowledge(message, wallNow());
     // The next one waiting comes forward; the plan follows the store.
     QMetaObject::invokeMethod(this, &frmMain::checkReminders, Qt::QueuedConnection);
@@ -225,11 +228,7 @@ void frmMain::snoozeReminder(const QString &rule)
 {
     if (m_dueMessage.isEmpty())
         return;
-    const QString message = std::exchange(m_dueMessage, QString());
-    m_dueFromSnooze = false;
-    m_dueSince = QDateTime();
-    m_alertsLeft = 0;
-    showDueMark();
+    const QString message = endDue();
     const QDateTime now = wallNow();
     const Reminder::Rule later = *Reminder::parse(rule);
     const std::optional<Reminders::Entry> entry = Reminders::find(Reminders::load(), message);
