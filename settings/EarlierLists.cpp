@@ -3,6 +3,7 @@
 #include "fileio/AtomicFile.h"
 #include "fileio/RegularFile.h"
 #include "settings/IniText.h"
+#include "settings/MessageList.h"
 #include "settings/StoredNumber.h"
 
 #include <QDir>
@@ -17,8 +18,6 @@ namespace EarlierLists {
 
 namespace {
 
-const QString Messages = QStringLiteral("Messages");
-const QString Count = QStringLiteral("Count");
 const QString KeptSection = QStringLiteral("Kept");
 const QString When = QStringLiteral("When");
 
@@ -100,9 +99,9 @@ QByteArray contents(const QStringList &items, const QDateTime &when)
 {
     IniText::Document doc;
     doc.set(KeptSection, When, when.toString(Qt::ISODateWithMs));
-    doc.set(Messages, Count, QString::number(items.size()));
+    doc.set(MessageList::Keys::Messages, MessageList::Keys::Count, QString::number(items.size()));
     for (int k = 1; k <= items.size(); ++k)
-        doc.set(Messages, QString::number(k), items.at(k - 1));
+        doc.set(MessageList::Keys::Messages, MessageList::Keys::message(k), items.at(k - 1));
     return doc.bytes();
 }
 
@@ -116,14 +115,15 @@ std::optional<Entry> read(const QString &where, const QString &name)
     IniText::Document doc;
     if (IniText::Document::parse(file.bytes, &doc) != IniText::Document::Parse::Ok)
         return std::nullopt;
-    const std::optional<qint32> count = StoredNumber::toInt32(doc.value(Messages, Count).value_or(QString()));
+    const std::optional<qint32> count =
+        StoredNumber::toInt32(doc.value(MessageList::Keys::Messages, MessageList::Keys::Count).value_or(QString()));
     // Every message takes a line of its own: a larger count cannot be true.
     if (!count || *count < 0 || *count > file.bytes.size())
         return std::nullopt;
     Entry entry;
     entry.file = path;
     for (int k = 1; k <= *count; ++k) {
-        const std::optional<QString> text = doc.value(Messages, QString::number(k));
+        const std::optional<QString> text = doc.value(MessageList::Keys::Messages, MessageList::Keys::message(k));
         if (!text)
             return std::nullopt;
         entry.items << *text;
