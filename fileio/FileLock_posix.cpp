@@ -1,5 +1,7 @@
 #include "fileio/FileLock.h"
 
+#include "fileio/StateFolder.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -61,17 +63,11 @@ int openLockFile(const QByteArray &path)
     return -1;
 }
 
-QString stateFolder()
-{
-    const QString state = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
-    return QDir::isAbsolutePath(state) ? QDir::cleanPath(state) : QDir::homePath() + QStringLiteral("/.local/state");
-}
-
 // The private folder for locks of files that lie in shared folders, made
 // 0700 when missing.
 QString privateLockFolder()
 {
-    const QString folder = stateFolder() + QStringLiteral("/Notavo/locks");
+    const QString folder = StateFolder::path() + QStringLiteral("/Notavo/locks");
     QDir().mkpath(QFileInfo(folder).absolutePath());
     ::mkdir(QFile::encodeName(folder).constData(), 0700);
     return isPrivateFolder(folder) ? folder : QString();
