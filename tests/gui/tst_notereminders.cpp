@@ -161,10 +161,12 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<qint64>("back"); // seconds from the snooze to its coming back
-        QTest::newRow("10 minutes, daily") << QStringLiteral("mnuSnooze10") << QStringLiteral("daily 09:00")
-                                           << QStringLiteral("daily 09:00") << qint64(600);
-        QTest::newRow("1 hour, weekdays") << QStringLiteral("mnuSnooze60") << QStringLiteral("weekdays 09:00")
-                                          << QStringLiteral("weekdays 09:00") << qint64(3600);
+        // Due at T0 (every 2 hours from two days before), next at T0 + 2 h in
+        // any time zone: only the snooze can bring it back within the hour.
+        QTest::newRow("10 minutes, repeating")
+            << QStringLiteral("mnuSnooze10") << QStringLiteral("every 2h") << QStringLiteral("every 2h") << qint64(600);
+        QTest::newRow("1 hour, repeating") << QStringLiteral("mnuSnooze60") << QStringLiteral("every 2h")
+                                           << QStringLiteral("every 2h") << qint64(3600);
         QTest::newRow("10 minutes, once")
             << QStringLiteral("mnuSnooze10") << QStringLiteral("in 10m") << QStringLiteral("in 10m") << qint64(600);
         QTest::newRow("tomorrow, once") << QStringLiteral("mnuSnoozeTomorrow") << QStringLiteral("2030-03-01 09:00")
@@ -197,13 +199,12 @@ private slots:
         const QDateTime snoozed = m_now;
         m_now = snoozed.addSecs(back - 1);
         note.checkReminders();
-        QVERIFY(note.dueMessage().isEmpty() || note.dueMessage() == QStringLiteral("een"));
-        const bool earlierByItsRule = !note.dueMessage().isEmpty();
+        QCOMPARE(note.dueMessage(), QString());
+        QVERIFY(!dueMark(note)->isVisible());
         m_now = snoozed.addSecs(back);
         note.checkReminders();
         QCOMPARE(note.dueMessage(), QStringLiteral("een"));
         QVERIFY(dueMark(note)->isVisible());
-        QVERIFY(!earlierByItsRule || back > 3600);
     }
 
     // Two due at once: the earlier first, the other once it is acknowledged.
