@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -185,6 +186,11 @@ private:
     // One step of a drag (or none): the note follows the pointer, held inside
     // the primary screen.
     void moveInsidePrimary(bool dragging);
+    // Moves the window, frame included, and notes where it was sent.
+    void placeWindow(QPoint place);
+    // The window's top-left corner, frame included, where it is or is about
+    // to be: what a drag or a new size starts from.
+    QPoint framePlace();
 
     // frmMain_size.cpp: places on the note are given at its natural size
     // (100 %); these give them at the note's size.
@@ -304,7 +310,8 @@ private:
     QPoint m_dragStart;
     bool m_dragArrived = false;
     QElapsedTimer m_dragMovesSent;
-    QPoint m_dragPlace; // where the note last put its window, frame included
+    QPoint m_dragPlace;                 // where the note last put its window, frame included
+    std::optional<QPoint> m_placeAsked; // where the note last sent its window
     int m_sizePercent = 100;
     int m_wheelTurned = 0; // of the wheel with Ctrl held, not yet a whole step
     QHash<QWidget *, QRect> m_naturalGeometry;

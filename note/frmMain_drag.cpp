@@ -35,8 +35,8 @@ void frmMain::BeginDrag()
     DragX = cursor.x();
     DragY = cursor.y();
     Dragging = true;
-    m_dragStart = WindowHints::placeOnScreen(this).value_or(frameGeometry().topLeft());
-    m_dragPlace = frameGeometry().topLeft();
+    m_dragStart = WindowHints::placeOnScreen(this).value_or(geometry().topLeft());
+    m_dragPlace = framePlace();
     m_dragArrived = false;
     m_dragMovesSent.invalidate();
     Timer1->start();
@@ -76,7 +76,7 @@ bool frmMain::handDragToWindowManager()
     // one. Where the note's moves take, the window has left its place long
     // before, so those drags stay the note's own, limits and all.
     constexpr int GraceMs = 300;
-    if (m_dragArrived || WindowHints::placeOnScreen(this).value_or(frameGeometry().topLeft()) != m_dragStart) {
+    if (m_dragArrived || WindowHints::placeOnScreen(this).value_or(geometry().topLeft()) != m_dragStart) {
         m_dragArrived = true;
         return false;
     }
@@ -100,7 +100,7 @@ void frmMain::moveInsidePrimary(bool dragging)
     // load, and a report from several steps back, or one in the coordinates
     // of the window manager's frame (0,0), put the note back there plus the
     // pointer's latest movement: it jumped, as far as the screen's left edge.
-    const QPoint from = dragging ? m_dragPlace : frame.topLeft();
+    const QPoint from = dragging ? m_dragPlace : framePlace();
     DragStep::Window window;
     window.left = (from.x() - origin.x()) * Module3::TwipsPerPixel;
     window.top = (from.y() - origin.y()) * Module3::TwipsPerPixel;
@@ -117,10 +117,35 @@ void frmMain::moveInsidePrimary(bool dragging)
                        origin.y() + int(std::nearbyint(r.top / Module3::TwipsPerPixel)));
     m_dragPlace = place;
     if (place != frame.topLeft()) {
-        move(place);
+        placeWindow(place);
         if (dragging && !m_dragMovesSent.isValid())
             m_dragMovesSent.start();
     }
+}
+
+void frmMain::placeWindow(QPoint place)
+{
+    m_placeAsked = place;
+    move(place);
+}
+
+QPoint frmMain::framePlace()
+{
+    // Qt records a place it sends the window to at once. While no report of
+    // the window system has replaced that record, it is where the window is
+    // or is about to be: a window manager moves it a moment later, and until
+    // then the window system itself still answers with the old place.
+    const QPoint recorded = frameGeometry().topLeft();
+    if (m_placeAsked == recorded)
+        return recorded;
+    // A report replaced it, and a report can be stale for good: under load,
+    // the frame's corner (0,0) a window manager reported while reparenting
+    // the note stayed Qt's record, and a drag begun from there jumped to the
+    // screen's left edge at its first step. The window system knows.
+    const QPoint frameOffset = recorded - geometry().topLeft();
+    if (const std::optional<QPoint> place = WindowHints::placeOnScreen(this))
+        return *place + frameOffset;
+    return recorded;
 }
 
 void frmMain::keepInsidePrimaryScreen()

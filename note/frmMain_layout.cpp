@@ -262,7 +262,7 @@ void frmMain::Load()
     // the sheet against its top edge.
     const QPoint origin = Module3::primaryOrigin();
     const double leftTwips = Module3::ScreenWidthTwips() - frameGeometry().width() * Module3::TwipsPerPixel;
-    move(origin.x() + int(std::nearbyint(leftTwips / Module3::TwipsPerPixel)), origin.y());
+    placeWindow(QPoint(origin.x() + int(std::nearbyint(leftTwips / Module3::TwipsPerPixel)), origin.y()));
     watchScreens();
 
     hotspots = new clsHotSpots(this);

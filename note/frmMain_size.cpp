@@ -99,7 +99,7 @@ void frmMain::applySize()
     const qreal s = scale();
     // The top-right corner stays where it is; the drag's limits then hold
     // the larger note inside the screen.
-    const QRect before = frameGeometry();
+    const QRect before(framePlace(), frameGeometry().size());
     const int right = before.x() + before.width();
 
     for (auto it = m_naturalGeometry.cbegin(); it != m_naturalGeometry.cend(); ++it)
@@ -127,7 +127,7 @@ void frmMain::applySize()
     m_appliedShapeRevision = -1;
     ApplyWindowShape();
     if (isVisible()) {
-        move(right - frameGeometry().width(), before.y());
+        placeWindow(QPoint(right - frameGeometry().width(), before.y()));
         keepInsidePrimaryScreen();
     }
     update();

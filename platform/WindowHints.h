@@ -20,9 +20,11 @@ void keepOffTaskLists(QWidget *window);
 void skipTaskListsBeforeMapping(QWidget *window);
 
 // Per OS: where the window system has the window's top-left corner on the
-// screen right now, in its own pixels, asked of it (the toolkit reports a
-// place it asked for at once, whether or not the window got there); none
-// where it cannot be asked.
+// screen right now, asked of it, in the toolkit's coordinates. The toolkit's
+// own record can be wrong: it reports a place it asked for at once, whether
+// or not the window got there, and a window manager's reparenting under load
+// can leave it at the frame's corner (0,0) for good. None where it cannot be
+// asked.
 std::optional<QPoint> placeOnScreen(QWidget *window);
 
 // Per OS: gives a window cut to a shape an alpha channel, for compositors that

@@ -1,7 +1,9 @@
 #include "platform/WindowHints.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -75,9 +77,17 @@ std::optional<QPoint> WindowHints::placeOnScreen(QWidget *window)
         xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
     if (!place)
         return std::nullopt;
-    const QPoint result(place->dst_x, place->dst_y);
+    const QPoint native(place->dst_x, place->dst_y);
     std::free(place);
-    return result;
+    // Into the toolkit's coordinates: scaled screens keep their native corner
+    // and scale what lies beyond it (the X platform itself has no pixel ratio
+    // of its own, so the window's is the scale).
+    const QScreen *screen = window->windowHandle()->screen();
+    const qreal ratio = window->windowHandle()->devicePixelRatio();
+    if (!screen || ratio == 1.0)
+        return native;
+    const QPointF corner = screen->geometry().topLeft();
+    return ((QPointF(native) - corner) / ratio + corner).toPoint();
 }
 
 void WindowHints::clearOutsideShape(QWidget *window)
