@@ -250,7 +250,8 @@ private:
     void bringForward(int number, const QDateTime &since);
     // The user reacted to the reminder on show (a click, an arrow, Edit).
     void acknowledgeReminder();
-    void snoozeReminder(const QString &rule);
+    enum class Snooze { TenMinutes, OneHour, Tomorrow };
+    void snoozeReminder(Snooze later);
     // The message that waited, no longer waiting: mark and alerts gone.
     QString endDue();
     void showDueMark();
@@ -324,9 +325,6 @@ private:
     QDateTime m_plannedWake;
     QString m_dueMessage;
     bool m_dueFromSnooze = false;
-    // Repeating reminders snoozed: their message and when they come back. The
-    // rule itself stays as it is in the store.
-    QMap<QString, QDateTime> m_snoozed;
     QDateTime m_dueSince;
     int m_alertsLeft = 0;
     QDateTime m_nextAlert;

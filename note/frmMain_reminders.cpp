@@ -6,6 +6,7 @@
 #include "note/PopupMenu.h"
 #include "platform/Sound.h"
 #include "platform/WallClockTimer.h"
+#include "schedule/WallClock.h"
 #include "settings/Reminders.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QCursor>
 #include <QFont>
 #include <QLabel>
+#include <QTimeZone>
 
 namespace {
 
@@ -44,15 +46,15 @@ void frmMain::createReminderControls()
     rememberNaturalLayout();
 
     // In the menu only while a reminder waits (see showDueMark).
-    const auto item = [this](const char *name, const QString &caption, const QString &rule) {
+    const auto item = [this](const char *name, const QString &caption, Snooze later) {
         auto *action = new QAction(caption, mnuPopUp);
         action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, rule] { snoozeReminder(rule); });
+        connect(action, &QAction::triggered, this, [this, later] { snoozeReminder(later); });
         return action;
     };
-    mnuSnooze10 = item("mnuSnooze10", QStringLiteral("Remind me again in 10 minutes"), QStringLiteral("in 10m"));
-    mnuSnooze60 = item("mnuSnooze60", QStringLiteral("Remind me again in 1 hour"), QStringLiteral("in 1h"));
-    mnuSnoozeTomorrow = item("mnuSnoozeTomorrow", QStringLiteral("Remind me again tomorrow"), QStringLiteral("in 1d"));
+    mnuSnooze10 = item("mnuSnooze10", QStringLiteral("Remind me again in 10 minutes"), Snooze::TenMinutes);
+    mnuSnooze60 = item("mnuSnooze60", QStringLiteral("Remind me again in 1 hour"), Snooze::OneHour);
+    mnuSnoozeTomorrow = item("mnuSnoozeTomorrow", QStringLiteral("Remind me again tomorrow"), Snooze::Tomorrow);
     mnuSnoozeSep = new QAction(mnuPopUp);
     mnuSnoozeSep->setObjectName(QStringLiteral("mnuSnoozeSep"));
     mnuSnoozeSep->setSeparator(true);
@@ -107,20 +109,16 @@ void frmMain::checkReminders()
             }
         }
         QString snoozed;
-        for (auto it = m_snoozed.begin(); it != m_snoozed.end();) {
-            if (!items.contains(it.key())) {
-                it = m_snoozed.erase(it);
-                continue;
+        for (const Reminders::Snooze &later : Reminders::snoozes()) {
+            if (later.until <= now && items.contains(later.message) && (!number || later.until < since)) {
+                number = int(items.indexOf(later.message)) + 1;
+                since = later.until;
+                snoozed = later.message;
             }
-            if (it.value() <= now && (!number || it.value() < since)) {
-                number = int(items.indexOf(it.key())) + 1;
-                since = it.value();
-                snoozed = it.key();
-            }
-            ++it;
         }
         if (number) {
-            m_snoozed.remove(snoozed);
+            if (!snoozed.isEmpty())
+                Reminders::endSnooze(snoozed);
             bringForward(number, since);
             m_dueFromSnooze = !snoozed.isEmpty();
         }
@@ -156,8 +154,10 @@ void frmMain::planReminders()
         if (next && *next > now)
             earlier(*next);
     }
-    for (const QDateTime &at : std::as_const(m_snoozed))
-        earlier(at);
+    for (const Reminders::Snooze &later : Reminders::snoozes()) {
+        if (shownMessages().contains(later.message))
+            earlier(later.until);
+    }
     if (!m_dueMessage.isEmpty() && m_alertsLeft > 0)
         earlier(m_nextAlert);
     earlier(m_nextRotation);
@@ -224,21 +224,38 @@ void frmMain::acknowledgeReminder()
     QMetaObject::invokeMethod(this, &frmMain::checkReminders, Qt::QueuedConnection);
 }
 
-void frmMain::snoozeReminder(const QString &rule)
+void frmMain::snoozeReminder(Snooze later)
 {
     if (m_dueMessage.isEmpty())
         return;
     const QString message = endDue();
     const QDateTime now = wallNow();
-    const Reminder::Rule later = *Reminder::parse(rule);
+    QDateTime until;
+    switch (later) {
+    case Snooze::TenMinutes:
+        until = now.addSecs(10 * 60);
+        break;
+    case Snooze::OneHour:
+        until = now.addSecs(60 * 60);
+        break;
+    case Snooze::Tomorrow: {
+        // The same time on the clock tomorrow, whatever the clocks do tonight.
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const QDateTime local = now.toTimeZone(zone);
+        until = WallClock::moment(local.date().addDays(1), local.time(), zone);
+        break;
+    }
+    }
     const std::optional<Reminders::Entry> entry = Reminders::find(Reminders::load(), message);
     if (entry && !entry->rule.isOnce()) {
         // A repeating rule stays as it is: this time is acknowledged, and the
-        // message comes back once more at the snooze's time.
-        Reminders::acknowledge(message, now);
-        m_snoozed.insert(message, now.addSecs(later.seconds));
+        // message comes back once more at the snooze's time, also after a restart.
+        Reminders::snooze(message, now, until);
     } else if (const int number = int(shownMessages().indexOf(message)) + 1; number > 0) {
-        Reminders::set(number, later, now);
+        Reminder::Rule once;
+        once.kind = Reminder::Kind::After;
+        once.seconds = now.secsTo(until);
+        Reminders::set(number, once, now);
     }
     QMetaObject::invokeMethod(this, &frmMain::checkReminders, Qt::QueuedConnection);
 }

@@ -26,34 +26,61 @@ std::optional<QDateTime> utcFrom(const QString &text)
 }
 
 // The section as stored: every value in order, read or not.
-QStringList valuesIn(const SettingsStore::Edit &edit)
+QStringList valuesIn(const SettingsStore::Edit &edit, const QString &section = Keys::Reminders)
 {
-    const int count =
-        qBound(0, StoredNumber::toInt32(edit.value(Keys::Reminders, Keys::Count).value_or(QString())).value_or(0),
-               10 * MaxKept);
+    const int count = qBound(0, StoredNumber::toInt32(edit.value(section, Keys::Count).value_or(QString())).value_or(0),
+                             10 * MaxKept);
     QStringList values;
     for (int k = 1; k <= count; ++k) {
-        if (const std::optional<QString> value = edit.value(Keys::Reminders, Keys::entry(k)))
+        if (const std::optional<QString> value = edit.value(section, Keys::entry(k)))
             values << *value;
     }
     return values;
 }
 
-void writeValues(SettingsStore::Edit &edit, const QStringList &values)
+void writeValues(SettingsStore::Edit &edit, const QStringList &values, const QString &section = Keys::Reminders)
 {
-    const QStringList before = valuesIn(edit);
+    const QStringList before = valuesIn(edit, section);
     if (before == values)
         return;
-    const int stored = StoredNumber::toInt32(edit.value(Keys::Reminders, Keys::Count).value_or(QString())).value_or(0);
+    const int stored = StoredNumber::toInt32(edit.value(section, Keys::Count).value_or(QString())).value_or(0);
     if (values.isEmpty())
-        edit.remove(Keys::Reminders, Keys::Count);
+        edit.remove(section, Keys::Count);
     else
-        edit.set(Keys::Reminders, Keys::Count, QString::number(values.size()));
+        edit.set(section, Keys::Count, QString::number(values.size()));
     for (int k = 1; k <= int(values.size()); ++k)
-        edit.set(Keys::Reminders, Keys::entry(k), values.at(k - 1));
+        edit.set(section, Keys::entry(k), values.at(k - 1));
     // No stale values beyond the count for a hand edit to wake up.
     for (int k = int(values.size()) + 1; k <= qBound(0, stored, 10 * MaxKept); ++k)
-        edit.remove(Keys::Reminders, Keys::entry(k));
+        edit.remove(section, Keys::entry(k));
+}
+
+std::optional<Snooze> snoozeFrom(const QString &text)
+{
+    const qsizetype tab = text.indexOf(Tab);
+    if (tab < 0)
+        return std::nullopt;
+    const std::optional<QDateTime> until = utcFrom(text.left(tab));
+    if (!until || tab + 1 == text.size())
+        return std::nullopt;
+    return Snooze{*until, text.mid(tab + 1)};
+}
+
+// Inside a transaction: the message's snooze replaced by until, or gone for
+// an invalid until. Snoozes of messages no longer in the list go too, and
+// values that cannot be read stay.
+void setSnoozeIn(SettingsStore::Edit &edit, const QString &message, const QDateTime &until)
+{
+    const QStringList items = MessageList::loadFrom(edit).items;
+    QStringList values;
+    for (const QString &value : valuesIn(edit, Keys::Snoozes)) {
+        const std::optional<Snooze> s = snoozeFrom(value);
+        if (!s || (s->message != message && items.contains(s->message)))
+            values << value;
+    }
+    if (until.isValid())
+        values << utcText(until) + Tab + message;
+    writeValues(edit, values, Keys::Snoozes);
 }
 
 // Drops the reminders of messages gone from the list, oldest first, while
@@ -328,6 +355,33 @@ bool setRotation(Rotation::Interval interval)
                    edit.remove(MessageList::Keys::Messages, Keys::Rotation);
                else
                    edit.set(MessageList::Keys::Messages, Keys::Rotation, Rotation::normalForm(interval));
+               return true;
+           }) == SettingsStore::Outcome::Done;
+}
+
+QList<Snooze> snoozes()
+{
+    QList<Snooze> found;
+    for (const QString &value : valuesIn(StoreView(), Keys::Snoozes)) {
+        if (const std::optional<Snooze> s = snoozeFrom(value))
+            found << *s;
+    }
+    return found;
+}
+
+bool snooze(const QString &message, const QDateTime &at, const QDateTime &until)
+{
+    return SettingsStore::transact([&](SettingsStore::Edit &edit) {
+               acknowledgeIn(edit, message, at);
+               setSnoozeIn(edit, message, until);
+               return true;
+           }) == SettingsStore::Outcome::Done;
+}
+
+bool endSnooze(const QString &message)
+{
+    return SettingsStore::transact([&](SettingsStore::Edit &edit) {
+               setSnoozeIn(edit, message, QDateTime());
                return true;
            }) == SettingsStore::Outcome::Done;
 }

@@ -32,6 +32,8 @@ inline QString entry(int number)
 {
     return QString::number(number);
 }
+// Repeating reminders put off by a snooze: Count, and "until<TAB>message".
+inline const QString Snoozes = QStringLiteral("Snoozes");
 // In [Messages]: "show the next message every ...", in its normal form.
 inline const QString Rotation = QStringLiteral("Rotation");
 } // namespace Keys
@@ -113,6 +115,21 @@ bool acknowledge(const QString &message, const QDateTime &at);
 // When the reminder is next due (or the time it fell due, when it waits),
 // in the local time zone.
 std::optional<QDateTime> nextDue(const Entry &entry, const QDateTime &now);
+
+// A repeating reminder put off: its message comes back once at until while
+// its rule goes on as before. Kept in the store, so a restart keeps it.
+struct Snooze
+{
+    QDateTime until; // UTC
+    QString message;
+};
+// The readable snoozes as the store holds them now.
+QList<Snooze> snoozes();
+// In one transaction: the message's reminder acknowledged at, and the
+// message back at until.
+bool snooze(const QString &message, const QDateTime &at, const QDateTime &until);
+// The message's snooze is over (it came back): it is forgotten.
+bool endSnooze(const QString &message);
 
 // The rotation as stored; off when absent or unreadable.
 Rotation::Interval rotation();

@@ -171,6 +171,14 @@ private slots:
             << QStringLiteral("mnuSnooze10") << QStringLiteral("in 10m") << QStringLiteral("in 10m") << qint64(600);
         QTest::newRow("tomorrow, once") << QStringLiteral("mnuSnoozeTomorrow") << QStringLiteral("2030-03-01 09:00")
                                         << QStringLiteral("in 1d") << qint64(86400);
+        // Due at T0 on the clock of whatever zone runs the test, next a week later.
+        const QDateTime local = T0.toLocalTime();
+        const QString weekly =
+            QStringLiteral("weekly %1 %2")
+                .arg(QStringList{"mon", "tue", "wed", "thu", "fri", "sat", "sun"}.at(local.date().dayOfWeek() - 1),
+                     local.toString(QStringLiteral("HH:mm")));
+        QTest::newRow("tomorrow, repeating")
+            << QStringLiteral("mnuSnoozeTomorrow") << weekly << weekly << qint64(86400);
     }
 
     void snooze()
@@ -205,6 +213,40 @@ private slots:
         note.checkReminders();
         QCOMPARE(note.dueMessage(), QStringLiteral("een"));
         QVERIFY(dueMark(note)->isVisible());
+    }
+
+    // A repeating reminder put off comes back at the snooze's time even when
+    // the note was ended meanwhile, and only once.
+    void snoozeOutlivesARestart()
+    {
+        Reminders::set(1, rule("every 2h"), T0.addDays(-2));
+        RecordingSoundPlayer sounds;
+        {
+            frmMain note;
+            startNote(note);
+            QCOMPARE(note.dueMessage(), QStringLiteral("een"));
+            note.findChild<QAction *>(QStringLiteral("mnuSnooze10"))->trigger();
+            QCOMPARE(note.dueMessage(), QString());
+        }
+        m_now = T0.addSecs(599);
+        {
+            frmMain note;
+            startNote(note);
+            QCOMPARE(note.dueMessage(), QString());
+            QCOMPARE(note.plannedWake().toUTC(), T0.addSecs(600));
+        }
+        m_now = T0.addSecs(600);
+        frmMain note;
+        startNote(note);
+        QCOMPARE(note.dueMessage(), QStringLiteral("een"));
+        QVERIFY(dueMark(note)->isVisible());
+        QCOMPARE(dueMark(note)->text(), QStringLiteral("Due %1").arg(T0.addSecs(600).toLocalTime().toString("HH:mm")));
+        QTest::mouseClick(NoteControls(note).labMessage, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(note.dueMessage(), QString());
+        QVERIFY(Reminders::snoozes().isEmpty());
+        SettingsStore::refresh();
+        QCOMPARE(Reminder::normalForm(Reminders::load().value(0).rule), QStringLiteral("every 2h"));
     }
 
     // Two due at once: the earlier first, the other once it is acknowledged.
