@@ -341,11 +341,10 @@ void frmEditMessages::btnReminder_Click()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString chosen = dialog.rule();
-    const QString before = current ? Reminder::normalForm(current->rule) : QStringLiteral("off");
-    if (chosen.isEmpty() || chosen == before)
+    if (chosen.isEmpty())
         return;
-    // Back to what is stored: nothing to write, and the stored one keeps
-    // when it was set and acknowledged.
+    // The stored rule chosen (unchanged, or back to it): nothing to write,
+    // and the stored one keeps when it was set and acknowledged.
     item->setData(0, NewRuleRole, QVariant());
     const std::optional<Reminders::Entry> stored = reminderOf(item);
     if (chosen != (stored ? Reminder::normalForm(stored->rule) : QStringLiteral("off")))

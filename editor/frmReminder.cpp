@@ -172,10 +172,18 @@ void frmReminder::createControls(const QString &message)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    // Sized for every field at once, so the dialog keeps its size and its
-    // buttons their place whatever kind is chosen; the message is cut to fit.
-    fields->setMinimumSize(m_form->sizeHint());
+    // As wide as every field at once and as tall as the kind with the most,
+    // so the dialog keeps its size and its buttons their place whatever kind
+    // is chosen; the message is cut to fit.
     const int width = qMax(m_form->sizeHint().width(), 300);
+    int height = 0;
+    const QList<QWidget *> rows{m_span, dateOn, m_days, spinDay};
+    for (QWidget *shown : rows) {
+        for (QWidget *row : rows)
+            m_form->setRowVisible(row, row == shown);
+        height = qMax(height, m_form->sizeHint().height());
+    }
+    fields->setMinimumSize(width, height);
     labMessage->setText(labMessage->fontMetrics().elidedText(QStringLiteral("For: ") + message, Qt::ElideRight, width));
     labMessage->setToolTip(message);
     // Room for the longer reasons on one line.
