@@ -86,8 +86,8 @@ void frmReminder::createControls(const QString &message)
     labMessage->setTextFormat(Qt::PlainText);
     outer->addWidget(labMessage);
 
-    // The fields of every kind in one box as tall as all of them: the kind's
-    // own rows at its top.
+    // The fields of every kind in one box, sized below for the kind with the
+    // most; the chosen kind's rows at its top.
     auto *fields = new QWidget(this);
     m_form = new QFormLayout(fields);
     m_form->setContentsMargins(0, 0, 0, 0);
