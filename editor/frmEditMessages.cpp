@@ -2,6 +2,7 @@
 
 #include "assets/Assets.h"
 #include "editor/frmEarlierLists.h"
+#include "editor/frmReminder.h"
 #include "platform/Dialogs.h"
 #include "settings/EarlierLists.h"
 #include "settings/MessageList.h"
@@ -9,11 +10,13 @@
 #include "settings/SettingsStore.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -28,6 +31,9 @@ const QString InputTitle = QStringLiteral("Ruvelin's Notavo");
 
 // An item's text as it was read from the store.
 constexpr int StoredTextRole = Qt::UserRole + 1;
+// A rule set here for the item, in its normal form ("off" to remove one),
+// stored with the list by OK.
+constexpr int NewRuleRole = Qt::UserRole + 2;
 
 // How long opening waits for a settings file another program is still
 // writing, so that the list shown is the one OK will compare with.
@@ -80,6 +86,8 @@ frmEditMessages::~frmEditMessages()
     // The list goes with the dialog's children, after this part of the
     // dialog: what it says of its items then is no longer the editor's business.
     ListView1->disconnect(this);
+    ListView1->removeEventFilter(this);
+    ListView1->viewport()->removeEventFilter(this);
 }
 
 void frmEditMessages::createControls()
@@ -127,6 +135,16 @@ void frmEditMessages::createControls()
                                     ? QStringLiteral("Load a list you had before; OK keeps it.")
                                     : QStringLiteral("No earlier lists yet: each list you replace is kept here."));
 
+    // In the free space left of Add, for the selected message.
+    btnReminder = button("btnReminder", QStringLiteral("Reminder\u2026"), 8, 176);
+    btnReminder->resize(97, 25);
+    btnReminder->setEnabled(false);
+    btnReminder->setToolTip(QStringLiteral("Set when the note reminds you of the selected message (F3)."));
+    auto *reminderKey = new QShortcut(Qt::Key_F3, this);
+    // The menu of the list, by the pointer or by the menu key.
+    ListView1->installEventFilter(this);
+    ListView1->viewport()->installEventFilter(this);
+
     // "Show the next message every [off, 1, 5, 15, 30, 60] minutes".
     auto *rotationLabel = new QLabel(QStringLiteral("Show the next message &every"), this);
     rotationLabel->setObjectName(QStringLiteral("labRotation"));
@@ -149,7 +167,8 @@ void frmEditMessages::createControls()
     btnOK->setDefault(true);
     setTabOrder(btnOK, btnCancel);
     setTabOrder(btnCancel, ListView1);
-    setTabOrder(ListView1, btnAdd);
+    setTabOrder(ListView1, btnReminder);
+    setTabOrder(btnReminder, btnAdd);
     setTabOrder(btnAdd, btnRemove);
     setTabOrder(btnRemove, btnEarlierLists);
     setTabOrder(btnEarlierLists, cboRotation);
@@ -160,6 +179,10 @@ void frmEditMessages::createControls()
     connect(btnRemove, &QPushButton::clicked, this, &frmEditMessages::btnRemove_Click);
     connect(removeKey, &QShortcut::activated, this, &frmEditMessages::btnRemove_Click);
     connect(btnEarlierLists, &QPushButton::clicked, this, &frmEditMessages::btnEarlierLists_Click);
+    connect(btnReminder, &QPushButton::clicked, this, &frmEditMessages::btnReminder_Click);
+    connect(reminderKey, &QShortcut::activated, this, &frmEditMessages::btnReminder_Click);
+    connect(ListView1, &QTreeWidget::itemSelectionChanged, this,
+            [this] { btnReminder->setEnabled(!ListView1->selectedItems().isEmpty()); });
     connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         if (column == 0)
             showReminder(item);
@@ -233,20 +256,100 @@ void frmEditMessages::addItem(const QString &text, bool stored)
     showReminder(item);
 }
 
-void frmEditMessages::showReminder(QTreeWidgetItem *item)
+std::optional<Reminders::Entry> frmEditMessages::reminderOf(const QTreeWidgetItem *item) const
 {
+    if (const QVariant set = item->data(0, NewRuleRole); set.isValid()) {
+        const std::optional<Reminder::Rule> rule = Reminder::parse(set.toString());
+        if (!rule || rule->kind == Reminder::Kind::Off)
+            return std::nullopt;
+        // Not stored yet: it will count from OK.
+        Reminders::Entry entry;
+        entry.rule = *rule;
+        entry.message = item->text(0);
+        return entry;
+    }
     // Its own text's reminder, else the one its stored text takes along.
     std::optional<Reminders::Entry> entry = Reminders::find(m_reminders, item->text(0));
     if (!entry && item->data(0, StoredTextRole).isValid())
         entry = Reminders::find(m_reminders, item->data(0, StoredTextRole).toString());
+    return entry;
+}
+
+void frmEditMessages::showReminder(QTreeWidgetItem *item)
+{
+    std::optional<Reminders::Entry> entry = reminderOf(item);
     QString text;
     if (entry) {
+        const QDateTime now = QDateTime::currentDateTime();
+        if (!entry->setAt.isValid())
+            entry->setAt = now.toUTC();
         text = Reminder::normalForm(entry->rule);
-        if (const std::optional<QDateTime> next = Reminders::nextDue(*entry, QDateTime::currentDateTime()))
+        if (const std::optional<QDateTime> next = Reminders::nextDue(*entry, now))
             text += QStringLiteral(" \u2013 ") + next->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     }
     if (item->text(1) != text)
         item->setText(1, text);
+}
+
+void frmEditMessages::commitOpenEdit()
+{
+    if (QWidget *editor = ListView1->indexWidget(ListView1->currentIndex()))
+        emit ListView1->itemDelegate()->commitData(editor);
+}
+
+bool frmEditMessages::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ContextMenu || (watched != ListView1 && watched != ListView1->viewport()))
+        return QDialog::eventFilter(watched, event);
+    auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+    if (menuEvent->reason() == QContextMenuEvent::Mouse && watched == ListView1->viewport()) {
+        showListMenu(ListView1->itemAt(menuEvent->pos()), menuEvent->globalPos());
+    } else {
+        // The menu key: for the selected message, beside it.
+        QTreeWidgetItem *item = ListView1->currentItem();
+        const QRect rect = item ? ListView1->visualItemRect(item) : QRect();
+        showListMenu(item, ListView1->viewport()->mapToGlobal(item ? rect.center() : QPoint()));
+    }
+    return true;
+}
+
+void frmEditMessages::showListMenu(QTreeWidgetItem *item, const QPoint &pos)
+{
+    if (!item)
+        return;
+    ListView1->setCurrentItem(item);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuList"));
+    QAction *reminder = menu.addAction(QStringLiteral("&Reminder\u2026\tF3"));
+    QAction *remove = menu.addAction(QStringLiteral("Re&move\tDel"));
+    QAction *chosen = menu.exec(pos);
+    if (chosen == reminder)
+        btnReminder_Click();
+    else if (chosen == remove)
+        btnRemove_Click();
+}
+
+void frmEditMessages::btnReminder_Click()
+{
+    const QList<QTreeWidgetItem *> selected = ListView1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    commitOpenEdit();
+    QTreeWidgetItem *item = selected.first();
+    const std::optional<Reminders::Entry> current = reminderOf(item);
+    frmReminder dialog(item->text(0), current, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString chosen = dialog.rule();
+    if (chosen.isEmpty())
+        return;
+    // The stored rule chosen (unchanged, or back to it): nothing to write,
+    // and the stored one keeps when it was set and acknowledged.
+    item->setData(0, NewRuleRole, QVariant());
+    const std::optional<Reminders::Entry> stored = reminderOf(item);
+    if (chosen != (stored ? Reminder::normalForm(stored->rule) : QStringLiteral("off")))
+        item->setData(0, NewRuleRole, chosen);
+    showReminder(item);
 }
 
 void frmEditMessages::btnAdd_Click()
@@ -296,23 +399,29 @@ void frmEditMessages::btnEarlierLists_Click()
 void frmEditMessages::btnOK_Click()
 {
     // An edit still open in the list counts as typed.
-    if (QWidget *editor = ListView1->indexWidget(ListView1->currentIndex()))
-        emit ListView1->itemDelegate()->commitData(editor);
+    commitOpenEdit();
     QStringList items;
-    QList<std::pair<QString, QString>> edited; // stored text, new text
+    QList<std::pair<QString, QString>> edited;       // stored text, new text
+    QList<std::pair<QString, Reminder::Rule>> rules; // message, rule set here
     for (int k = 0; k < ListView1->topLevelItemCount(); ++k) {
         const QTreeWidgetItem *item = ListView1->topLevelItem(k);
         items << item->text(0);
         const QVariant stored = item->data(0, StoredTextRole);
         if (stored.isValid() && stored.toString() != item->text(0))
             edited.append({stored.toString(), item->text(0)});
+        if (const QVariant rule = item->data(0, NewRuleRole); rule.isValid())
+            rules.append({item->text(0), *Reminder::parse(rule.toString())});
     }
-    // Reminders go with the messages whose text was edited, and the rotation
-    // is stored, in the same write.
+    // Reminders go with the messages whose text was edited, those set here
+    // are stored, and the rotation too, in the same write. A rule set here
+    // counts from this moment, as one set from the command line does.
     const Rotation::Interval rotation{cboRotation->currentData().toInt()};
-    const auto carry = [edited, rotation](SettingsStore::Edit &edit) {
+    const auto carry = [edited, rules, rotation](SettingsStore::Edit &edit) {
         for (const auto &[from, to] : edited)
             Reminders::carryIn(edit, from, to);
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const auto &[message, rule] : rules)
+            Reminders::setIn(edit, message, rule, now);
         if (rotation.isOff())
             edit.remove(MessageList::Keys::Messages, Reminders::Keys::Rotation);
         else

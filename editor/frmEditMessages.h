@@ -27,10 +27,12 @@ public:
     QPushButton *btnAdd = nullptr;
     QPushButton *btnRemove = nullptr;
     QPushButton *btnEarlierLists = nullptr;
+    QPushButton *btnReminder = nullptr;
     QComboBox *cboRotation = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
@@ -41,6 +43,12 @@ private:
     void addItem(const QString &text, bool stored = false);
     // The reminder column of item: the rule and when it is next due.
     void showReminder(QTreeWidgetItem *item);
+    // The reminder item has in this editor: the one set here, else the stored one.
+    std::optional<Reminders::Entry> reminderOf(const QTreeWidgetItem *item) const;
+    void commitOpenEdit();
+    // The list's menu for item, at pos (global).
+    void showListMenu(QTreeWidgetItem *item, const QPoint &pos);
+    void btnReminder_Click();
     void btnAdd_Click();
     void btnRemove_Click();
     void btnEarlierLists_Click();

@@ -4,6 +4,7 @@
 #include "NoteControls.h"
 #include "Recorders.h"
 #include "TemporaryStore.h"
+#include "editor/frmEditMessages.h"
 #include "note/frmMain.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WallClockTimer.h"
@@ -12,12 +13,14 @@
 #include "settings/SettingsStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <optional>
@@ -320,6 +323,45 @@ private slots:
         m_now = T0.addSecs(900);
         note.checkReminders();
         QCOMPARE(ui.labMessage->text(), busy.isEmpty() ? QStringLiteral("twee") : QStringLiteral("een"));
+    }
+
+    // The message editor opened from the note holds the rotation still for as
+    // long as it is open; once it closes, the messages go round again.
+    void rotationWaitsForTheEditor()
+    {
+        QVERIFY(Reminders::setRotation(*Rotation::parse(QStringLiteral("5m"))));
+        QVERIFY(MessageList::storeShownNumber(2));
+        QCursor::setPos(QPoint(-100, -100));
+        RecordingSoundPlayer sounds;
+        frmMain note;
+        const NoteControls ui(note);
+        startNote(note);
+        note.move(100, 100);
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("twee"));
+
+        QStringList whileOpen;
+        QTimer::singleShot(0, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (qobject_cast<frmEditMessages *>(modal)) {
+                for (int step = 1; step <= 2; ++step) {
+                    m_now = T0.addSecs(step * 300);
+                    note.checkReminders();
+                    whileOpen << ui.labMessage->text();
+                }
+            } else {
+                qWarning("no message editor open");
+            }
+            if (modal && modal->isVisible())
+                modal->close();
+        });
+        QTest::mouseClick(ui.btnEdit, Qt::LeftButton);
+        QCOMPARE(whileOpen, (QStringList{"twee", "twee"}));
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("twee"));
+
+        QCOMPARE(note.plannedWake(), T0.addSecs(900));
+        m_now = T0.addSecs(900);
+        note.checkReminders();
+        QCOMPARE(ui.labMessage->text(), QStringLiteral("drie"));
     }
 };
 
