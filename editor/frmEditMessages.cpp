@@ -148,17 +148,21 @@ void frmEditMessages::createControls()
     // "Show the next message every [off, 1, 5, 15, 30, 60] minutes".
     auto *rotationLabel = new QLabel(QStringLiteral("Show the next message &every"), this);
     rotationLabel->setObjectName(QStringLiteral("labRotation"));
-    rotationLabel->setGeometry(8, 261, 170, 17);
     cboRotation = new QComboBox(this);
     cboRotation->setObjectName(QStringLiteral("cboRotation"));
-    cboRotation->setGeometry(180, 258, 64, 23);
+    cboRotation->resize(64, 23);
     cboRotation->addItem(QStringLiteral("off"), 0);
     for (int minutes : {1, 5, 15, 30, 60})
         cboRotation->addItem(QString::number(minutes), minutes * 60);
     rotationLabel->setBuddy(cboRotation);
     auto *minutesLabel = new QLabel(QStringLiteral("minutes"), this);
     minutesLabel->setObjectName(QStringLiteral("labRotationMinutes"));
-    minutesLabel->setGeometry(250, 261, 80, 17);
+    // One line, as wide as the desktop's font makes its words: a fixed width
+    // cut "every" off under some fonts.
+    const int labelWidth = rotationLabel->sizeHint().width();
+    rotationLabel->setGeometry(8, 261, labelWidth, 17);
+    cboRotation->move(8 + labelWidth + 4, 258);
+    minutesLabel->setGeometry(cboRotation->geometry().right() + 7, 261, minutesLabel->sizeHint().width(), 17);
     const qint32 stored = Reminders::rotation().seconds;
     if (cboRotation->findData(stored) < 0) // set by a script: kept as it is
         cboRotation->addItem(Rotation::normalForm(Rotation::Interval{stored}), stored);

@@ -181,6 +181,15 @@ private slots:
         QCOMPARE(dialog.btnEarlierLists->text(), QStringLiteral("Earlier lists\u2026"));
         // The whole text fits.
         QVERIFY(dialog.btnEarlierLists->sizeHint().width() <= dialog.btnEarlierLists->width());
+        // The rotation's row reads whole, on one line, inside the dialog.
+        auto *rotation = dialog.findChild<QLabel *>(QStringLiteral("labRotation"));
+        auto *minutes = dialog.findChild<QLabel *>(QStringLiteral("labRotationMinutes"));
+        QCOMPARE(rotation->text(), QStringLiteral("Show the next message &every"));
+        QVERIFY(rotation->sizeHint().width() <= rotation->width());
+        QVERIFY(rotation->geometry().right() < dialog.cboRotation->geometry().left());
+        QVERIFY(dialog.cboRotation->geometry().right() < minutes->geometry().left());
+        QVERIFY(minutes->sizeHint().width() <= minutes->width());
+        QVERIFY(minutes->geometry().right() < dialog.width());
         QVERIFY(dialog.btnOK->isDefault());
 
         QCOMPARE(dialog.ListView1->columnCount(), 2);
