@@ -401,8 +401,20 @@ private slots:
         auto engine = makeEngine(openerFor(server));
         engine->play(QStringLiteral("short.wav"));
         QVERIFY(engine->waitUntilIdle(5s));
-        const auto before = wakeUpsOfOtherThreads();
-        QVERIFY(!before.isEmpty()); // the worker is there, asleep
+        // The worker says it is idle a moment before it sleeps (and a busy
+        // machine can stretch that moment): count from when it has gone
+        // quiet. A worker that polls never does, at any pace above 50 ms.
+        auto before = wakeUpsOfOtherThreads();
+        QVERIFY(!before.isEmpty()); // the worker is there
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&before] {
+                std::this_thread::sleep_for(50ms);
+                const auto now = wakeUpsOfOtherThreads();
+                const bool quiet = now == before;
+                before = now;
+                return quiet;
+            }(),
+            5000);
         std::this_thread::sleep_for(300ms);
         QCOMPARE(wakeUpsOfOtherThreads(), before);
     }
