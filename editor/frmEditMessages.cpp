@@ -291,8 +291,11 @@ void frmEditMessages::showReminder(QTreeWidgetItem *item)
         if (const std::optional<QDateTime> next = Reminders::nextDue(*entry, now))
             text += QStringLiteral(" \u2013 ") + next->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     }
-    if (item->text(1) != text)
+    if (item->text(1) != text) {
         item->setText(1, text);
+        // The column is narrow: the whole of it where the pointer rests.
+        item->setToolTip(1, text);
+    }
 }
 
 void frmEditMessages::commitOpenEdit()
