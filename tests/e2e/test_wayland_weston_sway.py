@@ -1,7 +1,7 @@
 """weston and sway, each nested in Xvfb: they draw X windows whole, ignoring
 their shape, so the note's corners show the desktop only through the
 window's alpha channel; they place X windows themselves and ignore the
-note's own moves, so a drag goes on as the compositor's own move (sway)."""
+note's own moves, so a drag goes on as the compositor's own move."""
 
 import os
 import shutil
@@ -143,15 +143,65 @@ class NestedTestCase(h.E2ETestCase):
         dx, dy = moved.last.x - before.x, moved.last.y - before.y
         self.assertTrue(100 <= dx <= 200 and 75 <= dy <= 150, "the note moved by (%d, %d) for a drag by (200, 150)"
                         % (dx, dy))
+        # X has the note where the compositor shows it: its pointer places,
+        # and so the places of what the note opens, are the screen's.
+        place = note.geometry()
+        self.assertEqual((place.x, place.y), (moved.last.x, moved.last.y), "X has the note elsewhere than it is seen")
+
+    def check_menu_opens_where_the_right_button_was_pressed_on_top(self):
+        note, geometry = self.shown_note()
+        x, y = h.on_screen(geometry, *PLAIN_PAPER)
+        self.desktop.pointer_to(x, y)
+        time.sleep(0.3)
+        before = set(note.windows())
+        self.desktop.click(x, y, button=3)
+        menu = h.poll(lambda: sorted(set(note.windows()) - before), 5, message="the menu opening")[0]
+        closed = []
+        self.addCleanup(lambda: closed or self.desktop.host_key("Escape"))
+        # X has the menu there: the screen's places are X's.
+        place = self.desktop.geometry(menu)
+        self.assertEqual((place.x, place.y), (x, y), "the menu is not where the button was pressed")
+        # And it is seen there: what it covers, compared with the screen once
+        # it is closed, begins at the pointer (which is out of the way).
+        self.desktop.pointer_to(5, self.desktop.size[1] - 5)
+        time.sleep(0.5)
+        shown = self.desktop.screenshot()
+        self.desktop.host_key("Escape")
+        closed.append(True)
+        h.poll(lambda: menu not in note.windows(), 5, message="the menu closing")
+        # Near the pointer only: while the menu is open the note shows its
+        # credit picture over the message, above and left of the pointer.
+        region = h.Rect(x - 8, y - 8, 200, 200)
+
+        def covered():
+            shot = self.desktop.screenshot()
+            # The menu's top left corner: the first pixel it covered, row by
+            # row (weston's shadow under the note changes too, lower down).
+            covered.last = next(((px, py) for py in range(region.y, region.bottom)
+                                 for px in range(region.x, region.right) if shot.pixel(px, py) != shown.pixel(px, py)),
+                                None)
+            return covered.last == (x, y)
+        covered.last = None
+        try:
+            h.poll(covered, 5, interval=0.3, message="the menu seen at the pointer")
+        except h.Timeout:
+            self.fail("the menu is seen from %s on, not from the pointer at %s" % (covered.last, (x, y)))
+        # Above the note: the menu's own pixels, not the paper's.
+        inside = shown.pixel(place.x + place.w // 2, place.y + place.h // 2)
+        self.assertFalse(yellow(inside), "the note covers its menu")
 
 
 class WestonTest(NestedTestCase):
-    # weston refuses its own move for a window of the note's kind (a
-    # utility window, which it places like a menu), so the note stays put.
     compositor = "weston"
 
     def test_the_corners_show_the_desktop(self):
         self.check_corners_show_the_desktop()
+
+    def test_a_drag_by_the_paper_moves_the_note(self):
+        self.check_drag_by_the_paper_moves_the_note()
+
+    def test_the_menu_opens_where_the_right_button_was_pressed_on_top(self):
+        self.check_menu_opens_where_the_right_button_was_pressed_on_top()
 
 
 class SwayTest(NestedTestCase):
@@ -165,21 +215,7 @@ class SwayTest(NestedTestCase):
         self.check_drag_by_the_paper_moves_the_note()
 
     def test_the_menu_opens_where_the_right_button_was_pressed_on_top(self):
-        note, geometry = self.shown_note()
-        x, y = h.on_screen(geometry, *PLAIN_PAPER)
-        self.desktop.pointer_to(x, y)
-        time.sleep(0.3)
-        before = set(note.windows())
-        self.desktop.click(x, y, button=3)
-        menu = h.poll(lambda: sorted(set(note.windows()) - before), 5, message="the menu opening")[0]
-        self.addCleanup(self.desktop.host_key, "Escape")
-        # sway's XWayland has the screen's coordinates.
-        place = self.desktop.geometry(menu)
-        self.assertEqual((place.x, place.y), (x, y), "the menu is not where the button was pressed")
-        # Above the note: the menu's own pixels, not the paper's.
-        shot = self.desktop.screenshot()
-        inside = shot.pixel(place.x + place.w // 2, place.y + place.h // 2)
-        self.assertFalse(yellow(inside), "the note covers its menu")
+        self.check_menu_opens_where_the_right_button_was_pressed_on_top()
 
 
 if __name__ == "__main__":
