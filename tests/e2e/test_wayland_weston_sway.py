@@ -151,43 +151,47 @@ class NestedTestCase(h.E2ETestCase):
     def check_menu_opens_where_the_right_button_was_pressed_on_top(self):
         note, geometry = self.shown_note()
         x, y = h.on_screen(geometry, *PLAIN_PAPER)
+        # Where the menu's top and left edges must be seen: on both sides of
+        # each, away from its corner (under the pointer, which the compositor
+        # draws) and from what else changes while it is open (the note shows
+        # its credit picture over the message, above the pointer; weston's
+        # shadow under the note, lower down).
+        top = [((px, y), (px, y - 1)) for px in range(x + 20, x + 60)]
+        left = [((x, py), (x - 1, py)) for py in range(y + 24, y + 36)]
+
+        def steady():
+            shot = self.desktop.screenshot()
+            same = steady.last is not None and all(shot.pixel(*p) == steady.last.pixel(*p)
+                                                   for pair in top + left for p in pair)
+            steady.last = shot
+            return same
+        steady.last = None
         self.desktop.pointer_to(x, y)
-        time.sleep(0.3)
+        h.poll(steady, 10, interval=0.3, message="the screen at rest before the menu opens")
+        plain = steady.last
         before = set(note.windows())
         self.desktop.click(x, y, button=3)
         menu = h.poll(lambda: sorted(set(note.windows()) - before), 5, message="the menu opening")[0]
-        closed = []
-        self.addCleanup(lambda: closed or self.desktop.host_key("Escape"))
+        self.addCleanup(self.desktop.host_key, "Escape")
         # X has the menu there: the screen's places are X's.
         place = self.desktop.geometry(menu)
         self.assertEqual((place.x, place.y), (x, y), "the menu is not where the button was pressed")
-        # And it is seen there: what it covers, compared with the screen once
-        # it is closed, begins at the pointer (which is out of the way).
-        self.desktop.pointer_to(5, self.desktop.size[1] - 5)
-        time.sleep(0.5)
-        shown = self.desktop.screenshot()
-        self.desktop.host_key("Escape")
-        closed.append(True)
-        h.poll(lambda: menu not in note.windows(), 5, message="the menu closing")
-        # Near the pointer only: while the menu is open the note shows its
-        # credit picture over the message, above and left of the pointer.
-        region = h.Rect(x - 8, y - 8, 200, 200)
 
-        def covered():
-            shot = self.desktop.screenshot()
-            # The menu's top left corner: the first pixel it covered, row by
-            # row (weston's shadow under the note changes too, lower down).
-            covered.last = next(((px, py) for py in range(region.y, region.bottom)
-                                 for px in range(region.x, region.right) if shot.pixel(px, py) != shown.pixel(px, py)),
-                                None)
-            return covered.last == (x, y)
-        covered.last = None
+        # And it is seen there: covering the screen from its edges on, not
+        # beyond them.
+        def seen():
+            seen.shot = self.desktop.screenshot()
+            seen.wrong = [(p, q) for p, q in top + left
+                          if seen.shot.pixel(*p) == plain.pixel(*p) or seen.shot.pixel(*q) != plain.pixel(*q)]
+            return not seen.wrong
+        seen.shot, seen.wrong = None, []
         try:
-            h.poll(covered, 5, interval=0.3, message="the menu seen at the pointer")
+            h.poll(seen, 5, interval=0.3, message="the menu seen at the pointer")
         except h.Timeout:
-            self.fail("the menu is seen from %s on, not from the pointer at %s" % (covered.last, (x, y)))
+            self.fail("the menu is not seen with its corner at the pointer %s: %d of %d edge points wrong, %s"
+                      % ((x, y), len(seen.wrong), len(top + left), seen.wrong[:4]))
         # Above the note: the menu's own pixels, not the paper's.
-        inside = shown.pixel(place.x + place.w // 2, place.y + place.h // 2)
+        inside = seen.shot.pixel(place.x + place.w // 2, place.y + place.h // 2)
         self.assertFalse(yellow(inside), "the note covers its menu")
 
 
