@@ -97,13 +97,17 @@ class NestedTestCase(h.E2ETestCase):
         note.window()
 
         def found():
-            # weston-in-X puts a new window on screen with the next input.
+            # weston-in-X puts a new window on screen with the next input,
+            # and until then can still show the note of the test before,
+            # fading out where that one was: the place must hold.
             self.desktop.pointer_to(900, 700 + found.turn % 2)
             found.turn += 1
-            found.last = find_note(self.desktop.screenshot(), picture, self.corners)
-            return found.last
+            place = find_note(self.desktop.screenshot(), picture, self.corners)
+            held = place is not None and place == found.last
+            found.last = place
+            return place if held else None
         found.turn, found.last = 0, None
-        return note, h.poll(found, 15, interval=0.3, message="the note's sheet on the compositor's screen")
+        return note, h.poll(found, 15, interval=0.3, message="the note's sheet on the compositor's screen, held")
 
     def check_corners_show_the_desktop(self):
         note, geometry = self.shown_note()
