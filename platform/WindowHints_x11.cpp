@@ -107,9 +107,11 @@ void WindowHints::movableBeforeMapping(QWidget *window)
     // own moves and refuses to move it when asked (_NET_WM_MOVERESIZE), so
     // the note could not be dragged at all; it even shows it 32 pixels off
     // the place X has for it (its frame's margin), and a menu opened at the
-    // pointer as X has it opened that far off. A normal window it moves on
-    // request and shows where X has it. It has no task list, and keeps no
-    // normal window above the others, whatever the window asks.
+    // pointer as X has it opened that far off. Worse, it takes such a window
+    // for the parent of the editor, which it never set up as one: weston
+    // crashed when the editor opened. A normal window it moves on request and
+    // shows where X has it. It has no task list, and keeps no normal window
+    // above the others, whatever the window asks.
     if (windowManagerName(connection, root) != QByteArrayLiteral("Weston WM"))
         return;
     static const xcb_atom_t type = internAtom(connection, "_NET_WM_WINDOW_TYPE");

@@ -211,6 +211,25 @@ class WestonTest(NestedTestCase):
     def test_the_menu_opens_where_the_right_button_was_pressed_on_top(self):
         self.check_menu_opens_where_the_right_button_was_pressed_on_top()
 
+    def test_the_editor_opens_and_weston_goes_on(self):
+        # weston 10 ended, and the whole session with it, when a window of the
+        # note's own, the editor, was mapped while the note was a utility
+        # window (it takes such a window for a parent it never set up).
+        note, geometry = self.shown_note()
+        bx, by, bw, bh = h.CONTROLS["btnEdit"]
+        x, y = h.on_screen(geometry, bx + bw // 2, by + bh // 2)
+        self.desktop.pointer_to(x, y)
+        time.sleep(0.3)
+        self.desktop.click(x, y)
+
+        def editor():
+            self.assertIsNone(self.desktop.shell.poll(), "weston ended when the editor opened:\n%s"
+                              % self.desktop._tail("weston"))
+            return self.desktop.search("--all", "--onlyvisible", "--name", "^Current Messages$")
+        h.poll(editor, 10, message="the editor on the screen")
+        time.sleep(1.0)
+        self.assertIsNone(self.desktop.shell.poll(), "weston ended after the editor opened")
+
 
 class SwayTest(NestedTestCase):
     compositor = "sway"
