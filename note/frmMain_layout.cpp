@@ -109,6 +109,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
     createMenu();
     createReminderControls();
     WindowHints::keepOffTaskLists(this);
+    WindowHints::keepMovable(this);
 
     static const bool accessible = [] {
         QAccessible::installFactory(NoteAccessibility::factory);

@@ -41,6 +41,21 @@ private:
     QPointer<QWidget> m_owner;
 };
 
+// Sees the window being shown, before it is mapped.
+class MovableWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent())
+            WindowHints::movableBeforeMapping(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
 } // namespace
 
 void WindowHints::keepOffTaskLists(QWidget *window)
@@ -48,4 +63,11 @@ void WindowHints::keepOffTaskLists(QWidget *window)
     // The window manager reads the hint when the window is mapped, and may
     // drop it when the window is withdrawn: it is set anew at every showing.
     qApp->installEventFilter(new OwnedWindowWatcher(window));
+}
+
+void WindowHints::keepMovable(QWidget *window)
+{
+    // The window manager reads the kind when the window is mapped: it is set
+    // anew at every showing, as the toolkit may have written it again.
+    window->installEventFilter(new MovableWatcher(window));
 }

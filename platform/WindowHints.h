@@ -19,6 +19,15 @@ void keepOffTaskLists(QWidget *window);
 // and pagers.
 void skipTaskListsBeforeMapping(QWidget *window);
 
+// Keeps the window one that the window manager moves when asked to (a drag
+// handed over to it), where the kind of window it is would keep it in its
+// first place for good. Call it once, before the window is first shown.
+void keepMovable(QWidget *window);
+
+// Per OS: gives a native window, not yet mapped, a kind the window manager
+// moves, where the one it has is never moved; nothing where every kind is.
+void movableBeforeMapping(QWidget *window);
+
 // Per OS: where the window system has the window's top-left corner on the
 // screen right now, asked of it, in the toolkit's coordinates. The toolkit's
 // own record can be wrong: it reports a place it asked for at once, whether

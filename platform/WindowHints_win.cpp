@@ -4,6 +4,9 @@
 // none either: Qt makes the note a tool window and its dialogs owned ones.
 void WindowHints::skipTaskListsBeforeMapping(QWidget *) {}
 
+// Windows moves a window of every kind.
+void WindowHints::movableBeforeMapping(QWidget *) {}
+
 // Windows moves a program's window where it is sent: the toolkit's place holds.
 std::optional<QPoint> WindowHints::placeOnScreen(QWidget *)
 {

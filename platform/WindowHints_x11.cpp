@@ -1,5 +1,6 @@
 #include "platform/WindowHints.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -22,6 +23,33 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
+}
+
+// The name the running window manager gives itself (_NET_WM_NAME of its
+// check window), empty without one.
+QByteArray windowManagerName(xcb_connection_t *connection, xcb_window_t root)
+{
+    static const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    static const xcb_atom_t name = internAtom(connection, "_NET_WM_NAME");
+    static const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    if (check == XCB_ATOM_NONE || name == XCB_ATOM_NONE)
+        return {};
+    xcb_window_t manager = XCB_WINDOW_NONE;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, false, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == int(sizeof(xcb_window_t)))
+        manager = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    if (manager == XCB_WINDOW_NONE)
+        return {};
+    QByteArray text;
+    reply =
+        xcb_get_property_reply(connection, xcb_get_property(connection, false, manager, name, utf8, 0, 64), nullptr);
+    if (reply && reply->format == 8)
+        text =
+            QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    std::free(reply);
+    return text;
 }
 
 } // namespace
@@ -57,6 +85,40 @@ void WindowHints::skipTaskListsBeforeMapping(QWidget *window)
             atoms.push_back(wanted);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
                         atoms.data());
+    xcb_flush(connection);
+}
+
+void WindowHints::movableBeforeMapping(QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection() ||
+        !window->windowHandle())
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    if (!geometry)
+        return;
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    // weston's X window manager keeps a utility window (what a tool window
+    // is to X) with its menus and tool tips: it shows it where it was first
+    // mapped, above the other windows, but follows none of the program's
+    // own moves and refuses to move it when asked (_NET_WM_MOVERESIZE), so
+    // the note could not be dragged at all; it even shows it 32 pixels off
+    // the place X has for it (its frame's margin), and a menu opened at the
+    // pointer as X has it opened that far off. Worse, it takes such a window
+    // for the parent of the editor, which it never set up as one: weston
+    // crashed when the editor opened. A normal window it moves on request and
+    // shows where X has it. It has no task list, and keeps no normal window
+    // above the others, whatever the window asks.
+    if (windowManagerName(connection, root) != QByteArrayLiteral("Weston WM"))
+        return;
+    static const xcb_atom_t type = internAtom(connection, "_NET_WM_WINDOW_TYPE");
+    static const xcb_atom_t normal = internAtom(connection, "_NET_WM_WINDOW_TYPE_NORMAL");
+    if (type == XCB_ATOM_NONE || normal == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1, &normal);
     xcb_flush(connection);
 }
 

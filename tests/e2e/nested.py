@@ -192,6 +192,14 @@ class NestedDesktop(h.Desktop):
                                   user=self.user)
             return "window id" in done.stdout.decode(errors="replace")
         h.poll(xwayland, 60, interval=0.2, message="%s with XWayland managing windows" % self.compositor)
+        if self.compositor == "weston":
+            # weston's pointer follows the host's by its steps, not to its
+            # place, and the first step counts from the host's corner (0,0)
+            # wherever the pointer was: it stayed off by that much, and every
+            # press and click landed elsewhere. Pressed against two opposite
+            # corners it is where the host's is.
+            self.host_xdotool("mousemove", 0, 0)
+            self.host_xdotool("mousemove", self.size[0] - 1, self.size[1] - 1)
         if self.compositor == "gnome-shell":
             # The shell starts in the overview; a user's first key leaves it.
             h.poll(self._top_bar_shown, 30, interval=0.3, message="GNOME Shell's top bar")

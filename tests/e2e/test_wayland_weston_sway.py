@@ -1,7 +1,7 @@
 """weston and sway, each nested in Xvfb: they draw X windows whole, ignoring
 their shape, so the note's corners show the desktop only through the
 window's alpha channel; they place X windows themselves and ignore the
-note's own moves, so a drag goes on as the compositor's own move (sway)."""
+note's own moves, so a drag goes on as the compositor's own move."""
 
 import os
 import shutil
@@ -97,13 +97,17 @@ class NestedTestCase(h.E2ETestCase):
         note.window()
 
         def found():
-            # weston-in-X puts a new window on screen with the next input.
+            # weston-in-X puts a new window on screen with the next input,
+            # and until then can still show the note of the test before,
+            # fading out where that one was: the place must hold.
             self.desktop.pointer_to(900, 700 + found.turn % 2)
             found.turn += 1
-            found.last = find_note(self.desktop.screenshot(), picture, self.corners)
-            return found.last
+            place = find_note(self.desktop.screenshot(), picture, self.corners)
+            held = place is not None and place == found.last
+            found.last = place
+            return place if held else None
         found.turn, found.last = 0, None
-        return note, h.poll(found, 15, interval=0.3, message="the note's sheet on the compositor's screen")
+        return note, h.poll(found, 15, interval=0.3, message="the note's sheet on the compositor's screen, held")
 
     def check_corners_show_the_desktop(self):
         note, geometry = self.shown_note()
@@ -143,15 +147,88 @@ class NestedTestCase(h.E2ETestCase):
         dx, dy = moved.last.x - before.x, moved.last.y - before.y
         self.assertTrue(100 <= dx <= 200 and 75 <= dy <= 150, "the note moved by (%d, %d) for a drag by (200, 150)"
                         % (dx, dy))
+        # X has the note where the compositor shows it: its pointer places,
+        # and so the places of what the note opens, are the screen's.
+        place = note.geometry()
+        self.assertEqual((place.x, place.y), (moved.last.x, moved.last.y), "X has the note elsewhere than it is seen")
+
+    def check_menu_opens_where_the_right_button_was_pressed_on_top(self):
+        note, geometry = self.shown_note()
+        x, y = h.on_screen(geometry, *PLAIN_PAPER)
+        # Where the menu's top and left edges must be seen: on both sides of
+        # each, away from its corner (under the pointer, which the compositor
+        # draws) and from what else changes while it is open (the note shows
+        # its credit picture over the message, above the pointer; weston's
+        # shadow under the note, lower down).
+        top = [((px, y), (px, y - 1)) for px in range(x + 20, x + 60)]
+        left = [((x, py), (x - 1, py)) for py in range(y + 24, y + 36)]
+
+        def steady():
+            shot = self.desktop.screenshot()
+            same = steady.last is not None and all(shot.pixel(*p) == steady.last.pixel(*p)
+                                                   for pair in top + left for p in pair)
+            steady.last = shot
+            return same
+        steady.last = None
+        self.desktop.pointer_to(x, y)
+        h.poll(steady, 10, interval=0.3, message="the screen at rest before the menu opens")
+        plain = steady.last
+        before = set(note.windows())
+        self.desktop.click(x, y, button=3)
+        menu = h.poll(lambda: sorted(set(note.windows()) - before), 5, message="the menu opening")[0]
+        self.addCleanup(self.desktop.host_key, "Escape")
+        # X has the menu there: the screen's places are X's.
+        place = self.desktop.geometry(menu)
+        self.assertEqual((place.x, place.y), (x, y), "the menu is not where the button was pressed")
+
+        # And it is seen there: covering the screen from its edges on, not
+        # beyond them.
+        def seen():
+            seen.shot = self.desktop.screenshot()
+            seen.wrong = [(p, q) for p, q in top + left
+                          if seen.shot.pixel(*p) == plain.pixel(*p) or seen.shot.pixel(*q) != plain.pixel(*q)]
+            return not seen.wrong
+        seen.shot, seen.wrong = None, []
+        try:
+            h.poll(seen, 5, interval=0.3, message="the menu seen at the pointer")
+        except h.Timeout:
+            self.fail("the menu is not seen with its corner at the pointer %s: %d of %d edge points wrong, %s"
+                      % ((x, y), len(seen.wrong), len(top + left), seen.wrong[:4]))
+        # Above the note: the menu's own pixels, not the paper's.
+        inside = seen.shot.pixel(place.x + place.w // 2, place.y + place.h // 2)
+        self.assertFalse(yellow(inside), "the note covers its menu")
 
 
 class WestonTest(NestedTestCase):
-    # weston refuses its own move for a window of the note's kind (a
-    # utility window, which it places like a menu), so the note stays put.
     compositor = "weston"
 
     def test_the_corners_show_the_desktop(self):
         self.check_corners_show_the_desktop()
+
+    def test_a_drag_by_the_paper_moves_the_note(self):
+        self.check_drag_by_the_paper_moves_the_note()
+
+    def test_the_menu_opens_where_the_right_button_was_pressed_on_top(self):
+        self.check_menu_opens_where_the_right_button_was_pressed_on_top()
+
+    def test_the_editor_opens_and_weston_goes_on(self):
+        # weston 10 ended, and the whole session with it, when a window of the
+        # note's own, the editor, was mapped while the note was a utility
+        # window (it takes such a window for a parent it never set up).
+        note, geometry = self.shown_note()
+        bx, by, bw, bh = h.CONTROLS["btnEdit"]
+        x, y = h.on_screen(geometry, bx + bw // 2, by + bh // 2)
+        self.desktop.pointer_to(x, y)
+        time.sleep(0.3)
+        self.desktop.click(x, y)
+
+        def editor():
+            self.assertIsNone(self.desktop.shell.poll(), "weston ended when the editor opened:\n%s"
+                              % self.desktop._tail("weston"))
+            return self.desktop.search("--all", "--onlyvisible", "--name", "^Current Messages$")
+        h.poll(editor, 10, message="the editor on the screen")
+        time.sleep(1.0)
+        self.assertIsNone(self.desktop.shell.poll(), "weston ended after the editor opened")
 
 
 class SwayTest(NestedTestCase):
@@ -165,21 +242,7 @@ class SwayTest(NestedTestCase):
         self.check_drag_by_the_paper_moves_the_note()
 
     def test_the_menu_opens_where_the_right_button_was_pressed_on_top(self):
-        note, geometry = self.shown_note()
-        x, y = h.on_screen(geometry, *PLAIN_PAPER)
-        self.desktop.pointer_to(x, y)
-        time.sleep(0.3)
-        before = set(note.windows())
-        self.desktop.click(x, y, button=3)
-        menu = h.poll(lambda: sorted(set(note.windows()) - before), 5, message="the menu opening")[0]
-        self.addCleanup(self.desktop.host_key, "Escape")
-        # sway's XWayland has the screen's coordinates.
-        place = self.desktop.geometry(menu)
-        self.assertEqual((place.x, place.y), (x, y), "the menu is not where the button was pressed")
-        # Above the note: the menu's own pixels, not the paper's.
-        shot = self.desktop.screenshot()
-        inside = shot.pixel(place.x + place.w // 2, place.y + place.h // 2)
-        self.assertFalse(yellow(inside), "the note covers its menu")
+        self.check_menu_opens_where_the_right_button_was_pressed_on_top()
 
 
 if __name__ == "__main__":
