@@ -25,6 +25,29 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
     return atom;
 }
 
+// The X server's connection for the window; none on other platforms
+// (offscreen, wayland), which have no such hints, and none without a
+// connection even when an X server is there.
+xcb_connection_t *connectionFor(QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection() ||
+        !window->windowHandle())
+        return nullptr;
+    return x11->connection();
+}
+
+// The root window of the window's screen; none when the server does not know it.
+xcb_window_t rootOf(xcb_connection_t *connection, xcb_window_t id)
+{
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    if (!geometry)
+        return XCB_WINDOW_NONE;
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    return root;
+}
+
 // The name the running window manager gives itself (_NET_WM_NAME of its
 // check window), empty without one.
 QByteArray windowManagerName(xcb_connection_t *connection, xcb_window_t root)
@@ -56,13 +79,9 @@ QByteArray windowManagerName(xcb_connection_t *connection, xcb_window_t root)
 
 void WindowHints::skipTaskListsBeforeMapping(QWidget *window)
 {
-    // Other platforms (offscreen, wayland) have no such hints, or no
-    // connection to the X server even when one is there.
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection() ||
-        !window->windowHandle())
+    xcb_connection_t *connection = connectionFor(window);
+    if (!connection)
         return;
-    xcb_connection_t *connection = x11->connection();
     const auto id = xcb_window_t(window->winId());
     static const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
     static const xcb_atom_t skipTaskbar = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
@@ -90,17 +109,13 @@ void WindowHints::skipTaskListsBeforeMapping(QWidget *window)
 
 void WindowHints::movableBeforeMapping(QWidget *window)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection() ||
-        !window->windowHandle())
+    xcb_connection_t *connection = connectionFor(window);
+    if (!connection)
         return;
-    xcb_connection_t *connection = x11->connection();
     const auto id = xcb_window_t(window->winId());
-    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
-    if (!geometry)
+    const xcb_window_t root = rootOf(connection, id);
+    if (root == XCB_WINDOW_NONE)
         return;
-    const xcb_window_t root = geometry->root;
-    std::free(geometry);
     // weston's X window manager keeps a utility window (what a tool window
     // is to X) with its menus and tool tips: it shows it where it was first
     // mapped, above the other windows, but follows none of the program's
@@ -124,17 +139,13 @@ void WindowHints::movableBeforeMapping(QWidget *window)
 
 std::optional<QPoint> WindowHints::placeOnScreen(QWidget *window)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection() ||
-        !window->windowHandle())
+    xcb_connection_t *connection = connectionFor(window);
+    if (!connection)
         return std::nullopt;
-    xcb_connection_t *connection = x11->connection();
     const auto id = xcb_window_t(window->winId());
-    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
-    if (!geometry)
+    const xcb_window_t root = rootOf(connection, id);
+    if (root == XCB_WINDOW_NONE)
         return std::nullopt;
-    const xcb_window_t root = geometry->root;
-    std::free(geometry);
     xcb_translate_coordinates_reply_t *place =
         xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
     if (!place)
