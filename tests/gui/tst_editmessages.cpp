@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -110,11 +109,7 @@ private:
     }
 
     // What is on disk, read past the program's own cached store.
-    QString onDisk(const QString &key)
-    {
-        QSettings disk(m_store->fileName(), QSettings::IniFormat);
-        return disk.value(QStringLiteral("Messages/") + key, QStringLiteral("<absent>")).toString();
-    }
+    QString onDisk(const QString &key) { return m_store->onDisk(QStringLiteral("Messages/") + key); }
 
     QByteArray fileBytes()
     {
@@ -747,8 +742,7 @@ private slots:
                                                            QStringLiteral("Take theirs"), QStringLiteral("Go back")}));
         QCOMPARE(dialog.isVisible(), stillOpen);
         QCOMPARE(itemTexts(dialog.ListView1), shown);
-        QSettings disk(m_store->fileName(), QSettings::IniFormat);
-        QCOMPARE(disk.value(QStringLiteral("Messages/Count")).toString(), QString::number(stored.size()));
+        QCOMPARE(onDisk(QStringLiteral("Count")), QString::number(stored.size()));
         for (int k = 1; k <= stored.size(); ++k)
             QCOMPARE(onDisk(QString::number(k)), stored.at(k - 1));
         if (choice == 1) {

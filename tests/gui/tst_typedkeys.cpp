@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -86,11 +85,7 @@ private:
         return SettingsStore::Get(section, key, QStringLiteral("<absent>"));
     }
 
-    QString onDisk(const QString &path)
-    {
-        QSettings disk(m_store->fileName(), QSettings::IniFormat);
-        return disk.value(path, QStringLiteral("<absent>")).toString();
-    }
+    QString onDisk(const QString &path) { return m_store->onDisk(path); }
 
     void storeMessages(bool withCount)
     {
