@@ -410,8 +410,7 @@ private slots:
         QVERIFY(note.isVisible());
         if (yes) {
             // Saved values reached the disk before the end.
-            QSettings onDisk(SettingsStore::fileName(), QSettings::IniFormat);
-            QCOMPARE(onDisk.value(QStringLiteral("State/MessageIndex")).toString(), QStringLiteral("3"));
+            QCOMPARE(m_store->onDisk(QStringLiteral("State/MessageIndex")), QStringLiteral("3"));
         }
         if (backend) {
             QFile entry(autostart);
