@@ -58,6 +58,17 @@ private:
         QCoreApplication::processEvents();
     }
 
+    // The note on the second message, going round every 5 minutes, the
+    // pointer away from it.
+    void startRotating(frmMain &note)
+    {
+        QVERIFY(Reminders::setRotation(*Rotation::parse(QStringLiteral("5m"))));
+        QVERIFY(MessageList::storeShownNumber(2));
+        QCursor::setPos(QPoint(-100, -100));
+        startNote(note);
+        note.move(100, 100);
+    }
+
     static QLabel *dueMark(frmMain &note) { return note.findChild<QLabel *>(QStringLiteral("labDue")); }
 
     // The menu's items before "Edit messages", "-" for a separator.
@@ -288,14 +299,10 @@ private slots:
     void rotation()
     {
         QFETCH(QString, busy);
-        QVERIFY(Reminders::setRotation(*Rotation::parse(QStringLiteral("5m"))));
-        QVERIFY(MessageList::storeShownNumber(2));
-        QCursor::setPos(QPoint(-100, -100));
         RecordingSoundPlayer sounds;
         frmMain note;
         const NoteControls ui(note);
-        startNote(note);
-        note.move(100, 100);
+        startRotating(note);
         QCOMPARE(ui.labMessage->text(), QStringLiteral("twee"));
         QCOMPARE(note.plannedWake(), T0.addSecs(300));
 
@@ -329,14 +336,10 @@ private slots:
     // long as it is open; once it closes, the messages go round again.
     void rotationWaitsForTheEditor()
     {
-        QVERIFY(Reminders::setRotation(*Rotation::parse(QStringLiteral("5m"))));
-        QVERIFY(MessageList::storeShownNumber(2));
-        QCursor::setPos(QPoint(-100, -100));
         RecordingSoundPlayer sounds;
         frmMain note;
         const NoteControls ui(note);
-        startNote(note);
-        note.move(100, 100);
+        startRotating(note);
         QCOMPARE(ui.labMessage->text(), QStringLiteral("twee"));
 
         QStringList whileOpen;
