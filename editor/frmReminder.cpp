@@ -1,6 +1,7 @@
 #include "editor/frmReminder.h"
 
 #include "schedule/ReminderRule.h"
+#include "schedule/WallClock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -338,7 +339,7 @@ void frmReminder::updateNext()
     if (rule && rule->kind == Kind::Off) {
         reason = QStringLiteral("No reminder for this message.");
     } else if (rule && rule->kind == Kind::AtMoment &&
-               QDateTime(rule->date, rule->time, QTimeZone::systemTimeZone()) <= at) {
+               WallClock::moment(rule->date, rule->time, QTimeZone::systemTimeZone()) <= at) {
         reason = QStringLiteral("That moment has passed: choose a later date or time.");
     } else if (rule) {
         // The reminder as it stands while its rule is unchanged; a new rule
